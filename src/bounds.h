@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "int_triple.h"
+
+// The smallest and largest coordinates of every moved point.
+struct bounds {
+    int_triple mins;
+    int_triple maxs;
+};
+
+// The starting values are uneven on purpose: the summary line of a run
+// that moves nothing has always shown exactly these numbers.
+bounds bounds_init();
+
+// Widens the bounds by one moved point.
+void bounds_include(bounds& b, const int_triple& point);
+
+// Widens the bounds by a point with fractional coordinates: `low` holds
+// their floors and `high` their ceilings, so the box encloses the point.
+void bounds_include(bounds& b, const int_triple& low, const int_triple& high);
+
+// The run's summary line, line end included.
+std::string bounds_summary(const bounds& b);
+
+// Writes the summary line; false when the stream refuses it.
+bool bounds_print(const bounds& b, std::FILE* stream);

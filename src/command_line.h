@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "int_triple.h"
+
+inline constexpr std::string_view mapshift_version = "1.0.0";
+
+struct command_line {
+    std::string input_path;
+    std::string output_path;
+    int_triple offsets;
+    bool keep_case = false;
+};
+
+enum class command_action { run, help, version, usage, bad_argument };
+
+struct parsed_command {
+    command_action action = command_action::run;
+    command_line command;
+    std::string message; // for bad_argument: what was wrong
+};
+
+// Reads the arguments that follow the program name. Arguments beginning
+// with "--" are options until a lone "--"; everything else, a lone "-" and
+// negative numbers included, is positional.
+parsed_command parse_command_line(std::span<const std::string_view> args);
+
+// Reads an offset the way "%d" does: optional white space, an optional sign,
+// digits, and the rest ignored. False when there is no integer to read or it
+// does not fit 32 bits; `why` then says which.
+bool parse_offset(std::string_view text, std::int32_t& value, std::string& why);
+
+std::string usage_line(std::string_view program);
+std::string help_text(std::string_view program);

@@ -1,0 +1,209 @@
+#include "decimal.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr std::int64_t int32_low = INT32_MIN;
+constexpr std::int64_t int32_high = INT32_MAX;
+constexpr std::size_t small_integer_digits = 18;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skip_digits(const char* p, const char* end)
+{
+    while (p < end && is_digit(*p)) ++p;
+    return p;
+}
+
+// Reads an exponent after its 'e'; nullptr when there is none or it is too large.
+const char* scan_exponent(const char* p, const char* end, std::int32_t& exponent)
+{
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* digits = p;
+    std::int32_t value = 0;
+    for (; p < end && is_digit(*p); ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > max_exponent) return nullptr;
+    }
+    if (p == digits) return nullptr;
+    exponent = negative ? -value : value;
+    return p;
+}
+
+// A run of decimal digits that is a slice of a number's digits, padded with
+// zeros where an exponent moves the point past them.
+struct digit_run {
+    std::size_t zeros_before = 0;
+    std::string_view first;
+    std::string_view second;
+    std::size_t zeros_after = 0;
+
+    std::size_t size() const { return zeros_before + first.size() + second.size() + zeros_after; }
+    char at(std::size_t i) const
+    {
+        if (i < zeros_before) return '0';
+        i -= zeros_before;
+        if (i < first.size()) return first[i];
+        i -= first.size();
+        if (i < second.size()) return second[i];
+        return '0';
+    }
+};
+
+// Splits a number into the integer and fraction digits of its plain form.
+void plain_form(const map_number& n, digit_run& integer, digit_run& fraction)
+{
+    const std::int64_t length = static_cast<std::int64_t>(n.int_digits.size() + n.frac_digits.size());
+    const std::int64_t point = static_cast<std::int64_t>(n.int_digits.size()) + n.exponent;
+    const std::size_t split = static_cast<std::size_t>(point < 0 ? 0 : point > length ? length : point);
+    const std::size_t int_size = n.int_digits.size();
+
+    integer.first = n.int_digits.substr(0, split < int_size ? split : int_size);
+    integer.second = split > int_size ? n.frac_digits.substr(0, split - int_size) : std::string_view{};
+    integer.zeros_after = point > length ? static_cast<std::size_t>(point - length) : 0;
+
+    fraction.zeros_before = point < 0 ? static_cast<std::size_t>(-point) : 0;
+    if (split < int_size) {
+        fraction.first = n.int_digits.substr(split);
+        fraction.second = n.frac_digits;
+    } else {
+        fraction.first = n.frac_digits.substr(split - int_size);
+    }
+}
+
+// The value of an integer run; false when it has more digits than any
+// coordinate can.
+bool run_value(const digit_run& run, std::int64_t& value)
+{
+    value = 0;
+    int significant = 0;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const int digit = run.at(i) - '0';
+        if (significant == 0 && digit == 0) continue;
+        if (++significant > 10) return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+bool has_nonzero(const digit_run& run)
+{
+    for (std::size_t i = 0; i < run.size(); ++i)
+        if (run.at(i) != '0') return true;
+    return false;
+}
+
+void write_digits(const digit_run& run, byte_buffer& out)
+{
+    char* p = out.room(run.size());
+    for (std::size_t i = 0; i < run.size(); ++i) p[i] = run.at(i);
+    out.commit(run.size());
+}
+
+// Writes 1 - f for the fraction digits f, to the same number of digits.
+void write_complement(const digit_run& run, byte_buffer& out)
+{
+    std::size_t last_nonzero = 0;
+    for (std::size_t i = 0; i < run.size(); ++i)
+        if (run.at(i) != '0') last_nonzero = i;
+    char* p = out.room(run.size());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const int digit = run.at(i) - '0';
+        if (i < last_nonzero) p[i] = static_cast<char>('0' + 9 - digit);
+        else if (i == last_nonzero) p[i] = static_cast<char>('0' + 10 - digit);
+        else p[i] = '0';
+    }
+    out.commit(run.size());
+}
+
+bool write_moved_fraction(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
+{
+    digit_run integer, fraction;
+    plain_form(n, integer, fraction);
+    std::int64_t whole = 0;
+    if (!run_value(integer, whole)) return false;
+    const bool fractional = has_nonzero(fraction);
+
+    // The sum is k + f with f the fraction, taken with the number's sign.
+    const std::int64_t k = (n.negative ? -whole : whole) + offset;
+    bool negative;
+    bool complement = false;
+    std::int64_t magnitude;
+    if (!fractional) {
+        negative = k < 0;
+        magnitude = negative ? -k : k;
+    } else if (!n.negative) {
+        negative = k < 0;
+        complement = negative;
+        magnitude = negative ? -k - 1 : k;
+    } else {
+        negative = k <= 0;
+        complement = !negative;
+        magnitude = negative ? -k : k - 1;
+    }
+
+    const std::int64_t above = magnitude + (fractional ? 1 : 0);
+    value.floor = 0;
+    value.ceil = 0;
+    if (negative ? -above < int32_low : above > int32_high) return false;
+    value.floor = static_cast<std::int32_t>(negative ? -above : magnitude);
+    value.ceil = static_cast<std::int32_t>(negative ? -magnitude : above);
+
+    if (negative) out.push('-');
+    write_integer(magnitude, out);
+    if (fraction.size() == 0) return true;
+    out.push('.');
+    if (complement) write_complement(fraction, out);
+    else write_digits(fraction, out);
+    return true;
+}
+
+} // namespace
+
+const char* scan_number(const char* p, const char* end, map_number& n)
+{
+    n = map_number{};
+    if (p < end && (*p == '+' || *p == '-')) n.negative = *p++ == '-';
+    const char* digits = p;
+    std::uint64_t value = 0;
+    for (; p < end && is_digit(*p); ++p) value = value * 10 + static_cast<unsigned>(*p - '0');
+    if (p == digits) return nullptr;
+    n.int_digits = std::string_view(digits, static_cast<std::size_t>(p - digits));
+
+    if (p + 1 < end && *p == '.' && is_digit(p[1])) {
+        const char* frac = p + 1;
+        p = skip_digits(frac, end);
+        n.frac_digits = std::string_view(frac, static_cast<std::size_t>(p - frac));
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* after = scan_exponent(p + 1, end, n.exponent);
+        if (after) {
+            n.has_exponent = true;
+            p = after;
+        } else if (p + 1 < end && (is_digit(p[1]) || ((p[1] == '+' || p[1] == '-') && p + 2 < end && is_digit(p[2])))) {
+            return nullptr; // a well-formed exponent that is too large
+        }
+    }
+    n.small_integer = n.frac_digits.empty() && !n.has_exponent && n.int_digits.size() <= small_integer_digits;
+    n.small_value = value;
+    return p;
+}
+
+bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
+{
+    if (!n.small_integer) return write_moved_fraction(n, offset, out, value);
+    const std::int64_t sum = (n.negative ? -static_cast<std::int64_t>(n.small_value)
+                                         : static_cast<std::int64_t>(n.small_value)) + offset;
+    if (sum < int32_low || sum > int32_high) return false;
+    value.floor = value.ceil = static_cast<std::int32_t>(sum);
+    write_integer(sum, out);
+    return true;
+}
+
+void write_integer(std::int64_t value, byte_buffer& out)
+{
+    char* p = out.room(20);
+    out.commit(static_cast<std::size_t>(std::to_chars(p, p + 20, value).ptr - p));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// Three signed 32-bit coordinates: a point, an offset or a corner of the bounds.
+struct int_triple {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+
+    friend bool operator==(const int_triple&, const int_triple&) = default;
+};

@@ -1,0 +1,107 @@
+#include "run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bounds.h"
+#include "byte_buffer.h"
+#include "command_line.h"
+#include "line_reader.h"
+#include "line_rewriter.h"
+#include "safe_output.h"
+#include "warnings.h"
+
+namespace {
+
+constexpr std::size_t flush_size = std::size_t{1} << 20;
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;
+
+void print(std::FILE* stream, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+int fail(const std::string& message)
+{
+    print(stderr, "mapshift: " + message + "\n");
+    return exit_failed;
+}
+
+std::string input_name(const std::string& path)
+{
+    return path == "-" ? "standard input" : path;
+}
+
+int move_map(const command_line& command, bounds& b)
+{
+    std::string error;
+    const int input = open_map_input(command.input_path, error);
+    if (input < 0) return fail(error);
+
+    safe_output output;
+    if (!output.open(command.output_path, error)) {
+        if (input != STDIN_FILENO) ::close(input);
+        return fail(error);
+    }
+
+    const rewrite_settings settings{command.offsets, command.keep_case};
+    line_reader reader(input);
+    byte_buffer buffer;
+    run_warnings warnings;
+    std::int64_t line_number = 0;
+    std::string_view line;
+    while (reader.next(line)) {
+        ++line_number;
+        const line_report report = rewrite_line(line, settings, b, buffer);
+        if (report.out_of_range)
+            return fail(input_name(command.input_path) + ":" + std::to_string(line_number) +
+                        ": a moved coordinate is outside the signed 32-bit range");
+        warnings.add(report, line_number);
+        if (buffer.size() >= flush_size) {
+            if (!output.write(buffer.view(), error)) return fail(error);
+            buffer.clear();
+        }
+    }
+    const int read_error = reader.error();
+    if (input != STDIN_FILENO) ::close(input);
+    if (read_error) return fail("cannot read input '" + input_name(command.input_path) + "': " + std::strerror(read_error));
+    if (!output.write(buffer.view(), error) || !output.commit(error)) return fail(error);
+
+    if (!bounds_print(b, output.is_standard_output() ? stderr : stdout))
+        return fail("cannot write the summary line");
+    print(stderr, warning_message(warnings));
+    return 0;
+}
+
+} // namespace
+
+int run_mapshift(int argc, char** argv)
+{
+    bounds b = bounds_init();
+    const std::string program = argc > 0 ? argv[0] : "mapshift";
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+    const parsed_command parsed = parse_command_line(args);
+    switch (parsed.action) {
+    case command_action::usage:
+        print(stdout, usage_line(program));
+        return exit_usage;
+    case command_action::bad_argument:
+        print(stderr, "mapshift: " + parsed.message + "\n");
+        return exit_usage;
+    case command_action::help:
+        print(stdout, help_text(program));
+        return 0;
+    case command_action::version:
+        print(stdout, "mapshift " + std::string(mapshift_version) + "\n");
+        return 0;
+    case command_action::run:
+        break;
+    }
+    return move_map(parsed.command, b);
+}

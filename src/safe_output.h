@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// Where the output map goes. A regular file (or a path that does not exist
+// yet) is written to a new temporary file beside it and renamed over it only
+// when the whole map is written, so a failed run never harms an existing map.
+// "-" is standard output; other existing non-regular files (/dev/null, a pipe)
+// are written directly.
+class safe_output {
+public:
+    safe_output() = default;
+    safe_output(const safe_output&) = delete;
+    safe_output& operator=(const safe_output&) = delete;
+    ~safe_output();
+
+    // Each call returns false with `error` set to a full message.
+    bool open(const std::string& path, std::string& error);
+    bool write(std::string_view data, std::string& error);
+    bool commit(std::string& error);
+
+    // Removes the temporary file, leaving any existing output as it was.
+    void abandon();
+
+    bool is_standard_output() const { return kind_ == kind::standard_output; }
+    // The temporary file while one exists, else empty.
+    const std::string& temporary_path() const { return temp_; }
+
+private:
+    enum class kind { closed, standard_output, direct, replace };
+
+    bool open_temporary(mode_t keep_mode, bool keep, std::string& error);
+    bool fail(const char* what, int err, std::string& error);
+
+    kind kind_ = kind::closed;
+    int fd_ = -1;
+    std::string path_;
+    std::string target_;
+    std::string temp_;
+};
