@@ -70,9 +70,10 @@ int move_map(const command_line& command, bounds& b)
     const int read_error = reader.error();
     if (input != STDIN_FILENO) ::close(input);
     if (read_error) return fail("cannot read input '" + input_name(command.input_path) + "': " + std::strerror(read_error));
+    const bool map_on_stdout = output.is_standard_output();
     if (!output.write(buffer.view(), error) || !output.commit(error)) return fail(error);
 
-    if (!bounds_print(b, output.is_standard_output() ? stderr : stdout))
+    if (!bounds_print(b, map_on_stdout ? stderr : stdout))
         return fail("cannot write the summary line");
     print(stderr, warning_message(warnings));
     return 0;

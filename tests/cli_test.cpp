@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tool_runner.h"
+
+namespace fs = std::filesystem;
+using strings = std::vector<std::string>;
+
+namespace {
+
+const std::string small_map = "// sample\n{\n( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) BRICK 0 0 0 1 1\n}\n";
+const std::string small_map_moved = "// sample\n{\n( 8 -8 16 ) ( 72 -8 16 ) ( 8 56 16 ) brick 0 0 0 1 1\n}\n";
+const std::string small_map_summary = "Mins (8 , -8 , 16)     Maxs (72 , 56 , 16)\n";
+const std::string untouched = "an earlier map that must survive\n";
+
+class cli : public testing::Test {
+protected:
+    std::string in() const { return (dir / "in.map").string(); }
+    std::string out() const { return (dir / "out.map").string(); }
+    strings args(const std::string& x = "8", const std::string& y = "-8", const std::string& z = "16") const
+    {
+        return {in(), out(), x, y, z};
+    }
+
+    scratch_dir dir;
+};
+
+TEST_F(cli, moves_map_and_prints_exact_summary)
+{
+    write_file(in(), small_map);
+    const tool_result r = run_tool(args());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, small_map_summary);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(out()), small_map_moved);
+    EXPECT_EQ(dir.entries(), (strings{"in.map", "out.map"}));
+}
+
+TEST_F(cli, wrong_argument_count_prints_usage_and_touches_nothing)
+{
+    write_file(in(), small_map);
+    for (const strings& a : {strings{in(), out(), "1", "2"}, strings{in(), out(), "1", "2", "3", "4"}}) {
+        tool_options options;
+        options.program_name = "mapshift-as-invoked";
+        const tool_result r = run_tool(a, options);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "usage: mapshift-as-invoked <infile.map> <outfile.map> <x offset > <y offset> <z offset>\n");
+        EXPECT_FALSE(fs::exists(out()));
+    }
+}
+
+TEST_F(cli, offsets_read_like_percent_d)
+{
+    write_file(in(), "( 0 0 0 )\n");
+    const tool_result r = run_tool(args("+5", "-3", "7abc"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(out()), "( 5 -3 7 )\n");
+}
+
+TEST_F(cli, bad_offsets_are_refused_before_any_file_is_touched)
+{
+    write_file(in(), small_map);
+    write_file(out(), untouched);
+    for (const strings& a : {args("8", "up", "16"), args("8", "-8", "4294967296")}) {
+        const tool_result r = run_tool(a);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("y offset 'up'") == std::string::npos ? r.err.find("z offset '4294967296'") : 0,
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_file(out()), untouched);
+    }
+}
+
+TEST_F(cli, empty_input_gives_empty_output_and_starting_bounds)
+{
+    write_file(in(), "");
+    const tool_result r = run_tool(args());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Mins (999999 , 9999999 , 9999999)     Maxs (-999999 , -999999 , -9999999)\n");
+    EXPECT_EQ(read_file(out()), "");
+}
+
+TEST_F(cli, last_line_without_line_end_stays_so_unless_origin)
+{
+    write_file(in(), "( 0 0 0 ) A");
+    EXPECT_EQ(run_tool(args()).status, 0);
+    EXPECT_EQ(read_file(out()), "( 8 -8 16 ) a");
+
+    write_file(in(), "{\n\"origin\" \"0 0 0\"");
+    EXPECT_EQ(run_tool(args()).status, 0);
+    EXPECT_EQ(read_file(out()), "{\n\"origin\" \" 8 -8 16 \"\n");
+}
+
+TEST_F(cli, lines_longer_than_any_buffer_survive)
+{
+    std::string line(3 << 20, 'x');
+    line += " ( 1 2 3 )\r\n";
+    write_file(in(), line + "( 0 0 0 )\n");
+    EXPECT_EQ(run_tool(args()).status, 0);
+    EXPECT_EQ(read_file(out()), std::string(3 << 20, 'x') + " ( 9 -6 19 )\r\n( 8 -8 16 )\n");
+}
+
+TEST_F(cli, warns_about_kept_groups_and_still_succeeds)
+{
+    write_file(in(), "( 0 0 0 )\n( 1 2 )\n( a b c )\n\"origin\" \"1 2\"\n( 1 2 3 4 )\n");
+    const tool_result r = run_tool(args());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "mapshift: warning: 2 groups and 1 origin value were not points and were left unchanged "
+                     "(first on line 2)\n");
+}
+
+TEST_F(cli, failures_leave_existing_output_untouched)
+{
+    write_file(in(), "( 0 0 0 )\n( 2147483647 0 0 )\n");
+    struct row {
+        const char* name;
+        strings args;
+        const char* message;
+    } rows[] = {
+        {"missing input", {(dir / "missing.map").string(), out(), "1", "2", "3"}, "cannot open input"},
+        {"input is a directory", {dir.path().string(), out(), "1", "2", "3"}, "Is a directory"},
+        {"coordinate out of range", args(), "in.map:2: a moved coordinate is outside the signed 32-bit range"},
+    };
+    for (const row& r : rows) {
+        write_file(out(), untouched);
+        const tool_result result = run_tool(r.args);
+        EXPECT_EQ(result.status, 1) << r.name;
+        EXPECT_NE(result.err.find(r.message), std::string::npos) << r.name << ": " << result.err;
+        EXPECT_EQ(result.out, "") << r.name;
+        EXPECT_EQ(read_file(out()), untouched) << r.name;
+        EXPECT_EQ(dir.entries(), (strings{"in.map", "out.map"})) << r.name;
+    }
+}
+
+TEST_F(cli, out_of_range_writes_no_new_output)
+{
+    write_file(in(), "( 2147483647 0 0 )\n");
+    EXPECT_EQ(run_tool(args()).status, 1);
+    EXPECT_EQ(dir.entries(), strings{"in.map"});
+}
+
+TEST_F(cli, output_into_missing_directory_fails)
+{
+    write_file(in(), small_map);
+    const tool_result r = run_tool({in(), (dir / "nowhere" / "out.map").string(), "1", "2", "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot create output"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+}
+
+TEST_F(cli, write_failing_part_way_keeps_old_output_and_leaves_no_temporary)
+{
+    std::string big;
+    while (big.size() < (4 << 20)) big += "( 1 2 3 ) ( 4 5 6 ) ( 7 8 9 ) WALL 0 0 0 1 1\n";
+    write_file(in(), big);
+    write_file(out(), untouched);
+    tool_options options;
+    options.file_size_limit = 1 << 20;
+    const tool_result r = run_tool(args(), options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write output '" + out() + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(out()), untouched);
+    EXPECT_EQ(dir.entries(), (strings{"in.map", "out.map"}));
+}
+
+TEST_F(cli, full_device_fails_the_run)
+{
+    write_file(in(), small_map);
+    const tool_result r = run_tool({in(), "/dev/full", "1", "2", "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(cli, same_path_rewrites_in_place)
+{
+    write_file(in(), small_map);
+    const tool_result r = run_tool({in(), in(), "8", "-8", "16"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(in()), small_map_moved);
+    EXPECT_EQ(dir.entries(), strings{"in.map"});
+}
+
+TEST_F(cli, read_only_input_is_read)
+{
+    write_file(in(), small_map);
+    // Root ignores permission bits; the immutable flag refuses writes even to root.
+    if (std::system(("chattr +i '" + in() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is not supported on this file system";
+    const tool_result r = run_tool(args());
+    std::system(("chattr -i '" + in() + "'").c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(out()), small_map_moved);
+}
+
+TEST_F(cli, standard_streams_keep_the_map_clean)
+{
+    tool_options options;
+    options.input = small_map;
+    const tool_result r = run_tool({"-", "-", "8", "-8", "16"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, small_map_moved);
+    EXPECT_EQ(r.err, small_map_summary);
+}
+
+TEST_F(cli, symbolic_link_output_replaces_its_target)
+{
+    write_file(in(), small_map);
+    write_file(dir / "real.map", untouched);
+    fs::create_symlink("real.map", dir / "link.map");
+    EXPECT_EQ(run_tool({in(), (dir / "link.map").string(), "8", "-8", "16"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.map"));
+    EXPECT_EQ(read_file(dir / "real.map"), small_map_moved);
+}
+
+TEST_F(cli, existing_output_keeps_its_permission_bits)
+{
+    write_file(in(), small_map);
+    write_file(out(), untouched);
+    ::chmod(out().c_str(), 0640);
+    EXPECT_EQ(run_tool(args()).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(out().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(cli, options)
+{
+    const tool_result help = run_tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("<infile.map> <outfile.map> <x offset > <y offset> <z offset>"), std::string::npos);
+    EXPECT_NE(help.out.find("--keep-case"), std::string::npos);
+
+    const tool_result version = run_tool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("mapshift ", 0), 0u);
+
+    const tool_result unknown = run_tool({"--shiny", "a", "b", "1", "2", "3"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown option '--shiny'"), std::string::npos);
+
+    write_file(in(), small_map);
+    const tool_result keep = run_tool({"--keep-case", in(), out(), "--", "8", "-8", "16"});
+    EXPECT_EQ(keep.status, 0) << keep.err;
+    EXPECT_NE(read_file(out()).find("BRICK"), std::string::npos);
+}
+
+} // namespace

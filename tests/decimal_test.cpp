@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decimal.h"
+
+namespace {
+
+struct move_case {
+    const char* input;
+    std::int32_t offset;
+    const char* output; // nullptr: outside the 32-bit range
+    std::int32_t floor = 0;
+    std::int32_t ceil = 0;
+};
+
+void PrintTo(const move_case& c, std::ostream* os) { *os << c.input << " + " << c.offset; }
+
+class exact_move : public testing::TestWithParam<move_case> {};
+
+TEST_P(exact_move, adds_offset_in_decimal)
+{
+    const move_case& c = GetParam();
+    const std::string text = c.input;
+    map_number n;
+    ASSERT_EQ(scan_number(text.data(), text.data() + text.size(), n), text.data() + text.size());
+    byte_buffer out;
+    moved_value value;
+    const bool moved = write_moved_number(n, c.offset, out, value);
+    if (!c.output) {
+        EXPECT_FALSE(moved);
+        return;
+    }
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(out.view(), c.output);
+    EXPECT_EQ(value.floor, c.floor);
+    EXPECT_EQ(value.ceil, c.ceil);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    numbers, exact_move,
+    testing::Values(move_case{"2816.000", 8, "2824.000", 2824, 2824}, move_case{"-0.25", 8, "7.75", 7, 8},
+                    move_case{"0.5", -8, "-7.5", -8, -7}, move_case{"-0.000", 0, "0.000", 0, 0},
+                    move_case{"-0", 0, "0", 0, 0}, move_case{"+5", 0, "5", 5, 5},
+                    move_case{"-1.5", 1, "-0.5", -1, 0}, move_case{"1.5", -2, "-0.5", -1, 0},
+                    move_case{"-2.50", 3, "0.50", 0, 1}, move_case{"0.001", -1, "-0.999", -1, 0},
+                    move_case{"-0.0100", 1, "0.9900", 0, 1}, move_case{"-7.000", 7, "0.000", 0, 0},
+                    move_case{"4.76837e-007", 8, "8.000000476837", 8, 9}, move_case{"1.5e3", 8, "1508", 1508, 1508},
+                    move_case{"-1.25E+1", 0, "-12.5", -13, -12}, move_case{"0e999", 3, "3", 3, 3},
+                    move_case{"000000000000000000000042", 0, "42", 42, 42},
+                    move_case{"0.1234567890123456789012345678901234567890", -1,
+                              "-0.8765432109876543210987654321098765432110", -1, 0},
+                    move_case{"2147483647", 0, "2147483647", 2147483647, 2147483647},
+                    move_case{"-2147483648", 0, "-2147483648", INT32_MIN, INT32_MIN},
+                    move_case{"-2147483647.5", 0, "-2147483647.5", INT32_MIN, -2147483647},
+                    move_case{"2147483647", 1, nullptr}, move_case{"-2147483648", -1, nullptr},
+                    move_case{"2147483646.5", 1, nullptr}, move_case{"-2147483648.5", 0, nullptr},
+                    move_case{"1e10", 0, nullptr}, move_case{"12345678901234567890", 0, nullptr}));
+
+TEST(scan_number, stops_at_first_character_outside_the_grammar)
+{
+    struct row {
+        const char* text;
+        std::size_t length; // 0: no number
+    } rows[] = {{"12)", 2}, {"-3 4", 2}, {"5.", 1}, {"5.x", 1}, {".5", 0}, {"-", 0},
+                {"1e", 1},  {"1e+", 1}, {"1e-2-3", 4}, {"0x10", 1}, {"nan", 0}, {"1e1001", 0}};
+    for (const row& r : rows) {
+        const std::string text = r.text;
+        map_number n;
+        const char* end = scan_number(text.data(), text.data() + text.size(), n);
+        const std::size_t length = end ? static_cast<std::size_t>(end - text.data()) : 0;
+        EXPECT_EQ(length, r.length) << r.text;
+    }
+}
+
+} // namespace

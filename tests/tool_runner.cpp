@@ -1,0 +1,124 @@
+#include "tool_runner.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+fs::path tool_path()
+{
+    const char* path = std::getenv("MAPSHIFT_BIN");
+    if (!path) throw std::runtime_error("MAPSHIFT_BIN is not set; run the tests through ctest");
+    return path;
+}
+
+namespace {
+
+[[noreturn]] void exec_child(const std::vector<std::string>& args, const tool_options& options, int in, int out, int err)
+{
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (options.file_size_limit >= 0) {
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails instead of killing
+        const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const std::string binary = tool_path().string();
+    std::vector<char*> argv;
+    std::string name = options.program_name.empty() ? binary : options.program_name;
+    argv.push_back(name.data());
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+}
+
+// Feeds standard input and drains both output pipes without deadlocking.
+void pump(int in, const std::string& input, int out, int err, tool_result& result)
+{
+    std::size_t written = 0;
+    if (input.empty()) ::close(in), in = -1;
+    while (out >= 0 || err >= 0) {
+        pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
+        ::poll(fds, 3, -1);
+        char chunk[65536];
+        for (int i = 0; i < 2; ++i) {
+            int& fd = i == 0 ? out : err;
+            if (fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n <= 0) ::close(fd), fd = -1;
+            else (i == 0 ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
+        }
+        if (in >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(in, input.data() + written, input.size() - written);
+            if (n > 0) written += static_cast<std::size_t>(n);
+            if (n <= 0 || written == input.size()) ::close(in), in = -1;
+        }
+    }
+    if (in >= 0) ::close(in);
+}
+
+} // namespace
+
+tool_result run_tool(const std::vector<std::string>& args, const tool_options& options)
+{
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+    ::signal(SIGPIPE, SIG_IGN);
+    const pid_t pid = ::fork();
+    if (pid == 0) exec_child(args, options, in[0], out[1], err[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    tool_result result;
+    pump(in[1], options.input, out[0], err[0], result);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+scratch_dir::scratch_dir()
+{
+    std::string pattern = (fs::temp_directory_path() / "mapshift-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+scratch_dir::~scratch_dir()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::vector<std::string> scratch_dir::entries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
