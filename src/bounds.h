@@ -9,6 +9,8 @@
 struct bounds {
     int_triple mins;
     int_triple maxs;
+
+    friend bool operator==(const bounds&, const bounds&) = default;
 };
 
 // The starting values are uneven on purpose: the summary line of a run

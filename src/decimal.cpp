@@ -32,47 +32,6 @@ const char* scan_exponent(const char* p, const char* end, std::int32_t& exponent
     return p;
 }
 
-// A run of decimal digits that is a slice of a number's digits, padded with
-// zeros where an exponent moves the point past them.
-struct digit_run {
-    std::size_t zeros_before = 0;
-    std::string_view first;
-    std::string_view second;
-    std::size_t zeros_after = 0;
-
-    std::size_t size() const { return zeros_before + first.size() + second.size() + zeros_after; }
-    char at(std::size_t i) const
-    {
-        if (i < zeros_before) return '0';
-        i -= zeros_before;
-        if (i < first.size()) return first[i];
-        i -= first.size();
-        if (i < second.size()) return second[i];
-        return '0';
-    }
-};
-
-// Splits a number into the integer and fraction digits of its plain form.
-void plain_form(const map_number& n, digit_run& integer, digit_run& fraction)
-{
-    const std::int64_t length = static_cast<std::int64_t>(n.int_digits.size() + n.frac_digits.size());
-    const std::int64_t point = static_cast<std::int64_t>(n.int_digits.size()) + n.exponent;
-    const std::size_t split = static_cast<std::size_t>(point < 0 ? 0 : point > length ? length : point);
-    const std::size_t int_size = n.int_digits.size();
-
-    integer.first = n.int_digits.substr(0, split < int_size ? split : int_size);
-    integer.second = split > int_size ? n.frac_digits.substr(0, split - int_size) : std::string_view{};
-    integer.zeros_after = point > length ? static_cast<std::size_t>(point - length) : 0;
-
-    fraction.zeros_before = point < 0 ? static_cast<std::size_t>(-point) : 0;
-    if (split < int_size) {
-        fraction.first = n.int_digits.substr(split);
-        fraction.second = n.frac_digits;
-    } else {
-        fraction.first = n.frac_digits.substr(split - int_size);
-    }
-}
-
 // The value of an integer run; false when it has more digits than any
 // coordinate can.
 bool run_value(const digit_run& run, std::int64_t& value)
@@ -162,9 +121,31 @@ bool write_moved_fraction(const map_number& n, std::int32_t offset, byte_buffer&
 
 } // namespace
 
+void plain_form(const map_number& n, digit_run& integer, digit_run& fraction)
+{
+    const std::int64_t length = static_cast<std::int64_t>(n.int_digits.size() + n.frac_digits.size());
+    const std::int64_t point = static_cast<std::int64_t>(n.int_digits.size()) + n.exponent;
+    const std::size_t split = static_cast<std::size_t>(point < 0 ? 0 : point > length ? length : point);
+    const std::size_t int_size = n.int_digits.size();
+
+    integer.first = n.int_digits.substr(0, split < int_size ? split : int_size);
+    integer.second = split > int_size ? n.frac_digits.substr(0, split - int_size) : std::string_view{};
+    integer.zeros_after = point > length ? static_cast<std::size_t>(point - length) : 0;
+
+    fraction.zeros_before = point < 0 ? static_cast<std::size_t>(-point) : 0;
+    if (split < int_size) {
+        fraction.first = n.int_digits.substr(split);
+        fraction.second = n.frac_digits;
+    } else {
+        fraction.first = n.frac_digits.substr(split - int_size);
+    }
+}
+
+
 const char* scan_number(const char* p, const char* end, map_number& n)
 {
     n = map_number{};
+    const char* start = p;
     if (p < end && (*p == '+' || *p == '-')) n.negative = *p++ == '-';
     const char* digits = p;
     std::uint64_t value = 0;
@@ -188,6 +169,7 @@ const char* scan_number(const char* p, const char* end, map_number& n)
     }
     n.small_integer = n.frac_digits.empty() && !n.has_exponent && n.int_digits.size() <= small_integer_digits;
     n.small_value = value;
+    n.text = std::string_view(start, static_cast<std::size_t>(p - start));
     return p;
 }
 

@@ -8,6 +8,7 @@
 // A number as a map writes it: an optional sign, digits, optionally a point
 // followed by digits, optionally an exponent. The views point into the line.
 struct map_number {
+    std::string_view text; // the whole number as written
     bool negative = false;
     std::string_view int_digits;
     std::string_view frac_digits;
@@ -17,6 +18,30 @@ struct map_number {
     bool small_integer = false;
     std::uint64_t small_value = 0;
 };
+
+// A run of decimal digits that is a slice of a number's digits, padded with
+// zeros where an exponent moves the point past them.
+struct digit_run {
+    std::size_t zeros_before = 0;
+    std::string_view first;
+    std::string_view second;
+    std::size_t zeros_after = 0;
+
+    std::size_t size() const { return zeros_before + first.size() + second.size() + zeros_after; }
+    char at(std::size_t i) const
+    {
+        if (i < zeros_before) return '0';
+        i -= zeros_before;
+        if (i < first.size()) return first[i];
+        i -= first.size();
+        if (i < second.size()) return second[i];
+        return '0';
+    }
+};
+
+// Splits a number into the integer and fraction digits of its plain form,
+// the form without an exponent.
+void plain_form(const map_number& n, digit_run& integer, digit_run& fraction);
 
 // Exponents beyond this would expand a few characters into thousands of
 // digits; such text is not taken for a coordinate.

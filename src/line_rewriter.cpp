@@ -1,51 +1,21 @@
 #include "line_rewriter.h"
 
-#include <cstring>
-
 #include "decimal.h"
+#include "line_text.h"
 
 namespace {
 
 constexpr std::string_view origin_key = "\"origin\"";
+constexpr std::string_view transform_key = "\"_tb_transformation\"";
+constexpr int transform_numbers = 16;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower_ascii(char c) { return static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + 32) : c; }
-
-const char* skip_space(const char* p, const char* end)
-{
-    while (p < end && is_space(*p)) ++p;
-    return p;
-}
-
-const char* find_char(const char* from, const char* end, char c)
-{
-    const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
-    return hit ? static_cast<const char*>(hit) : end;
-}
-
-// Copies text to the output, lowering ASCII capitals when the line asks for it.
-void copy_text(const char* from, const char* to, bool lower, byte_buffer& out)
-{
-    const std::size_t n = static_cast<std::size_t>(to - from);
-    if (n == 0) return;
-    char* p = out.room(n);
-    if (lower) {
-        for (std::size_t i = 0; i < n; ++i) p[i] = lower_ascii(from[i]);
-    } else {
-        std::memcpy(p, from, n);
-    }
-    out.commit(n);
-}
-
-// Reads three numbers separated by white space (or touching where the next
+// Reads `count` numbers separated by white space (or touching where the next
 // one starts with a sign), then optional white space. Returns the position
-// after that white space, or nullptr when the text is not three numbers.
-const char* scan_triple(const char* p, const char* end, map_number (&numbers)[3])
+// after that white space, or nullptr when the text is not `count` numbers.
+const char* scan_numbers(const char* p, const char* end, map_number* numbers, int count)
 {
     p = skip_space(p, end);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i > 0) {
             const char* gap = p;
             p = skip_space(p, end);
@@ -57,59 +27,67 @@ const char* scan_triple(const char* p, const char* end, map_number (&numbers)[3]
     return skip_space(p, end);
 }
 
-// Writes the three moved numbers separated by single spaces and widens the bounds.
-bool write_moved_triple(const map_number (&numbers)[3], const int_triple& offsets, bounds& b, byte_buffer& out)
+// The position of the ')' that closes a group of exactly `count` numbers
+// opening at `open`, or nullptr.
+const char* numbers_group(const char* open, const char* end, map_number* numbers, int count)
 {
-    const std::int32_t offset[3] = {offsets.x, offsets.y, offsets.z};
-    moved_value value[3];
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) out.push(' ');
-        if (!write_moved_number(numbers[i], offset[i], out, value[i])) return false;
-    }
-    bounds_include(b, {value[0].floor, value[1].floor, value[2].floor},
-                   {value[0].ceil, value[1].ceil, value[2].ceil});
-    return true;
+    const char* close = scan_numbers(open + 1, end, numbers, count);
+    return close && close < end && *close == ')' ? close : nullptr;
 }
 
-// The end of a group that is not a point: just past its matching ')',
-// counting nested groups, or the end of the line when it never closes.
-const char* group_end(const char* open, const char* end)
+// The ')' that matches `open`, counting nested groups, or `end` when the
+// group never closes.
+const char* matching_close(const char* open, const char* end)
 {
     int depth = 0;
     for (const char* p = open; p < end; ++p) {
         if (*p == '(') ++depth;
-        else if (*p == ')' && --depth == 0) return p + 1;
+        else if (*p == ')' && --depth == 0) return p;
     }
     return end;
 }
 
-// A kept group is worth a warning unless it is plainly text: no digit in it,
-// or standing inside a double-quoted value such as a path.
-bool group_looks_like_data(const char* line, const char* open, const char* close)
+// Just past the group's matching ')', or `end` when it never closes.
+const char* group_end(const char* open, const char* end)
 {
-    bool has_digit = false;
-    for (const char* p = open; p < close && !has_digit; ++p) has_digit = is_digit(*p);
-    if (!has_digit) return false;
-    std::size_t quotes = 0;
-    for (const char* p = line; p < open; ++p) quotes += *p == '"';
-    return quotes % 2 == 0;
+    const char* close = matching_close(open, end);
+    return close == end ? end : close + 1;
 }
 
-const char* find_origin_key(const char* from, const char* end, bool lower)
+bool has_digit(const char* from, const char* to)
+{
+    for (const char* p = from; p < to; ++p)
+        if (is_digit(*p)) return true;
+    return false;
+}
+
+bool has_nested_group(const char* open, const char* after)
+{
+    return find_char(open + 1, after, '(') != after;
+}
+
+// Only numbers and white space inside the group, as in a patch's dimensions.
+bool only_numbers(const char* open, const char* stop)
+{
+    const char* p = skip_space(open + 1, stop);
+    while (p < stop) {
+        map_number n;
+        const char* next = scan_number(p, stop, n);
+        if (!next) return false;
+        p = skip_space(next, stop);
+    }
+    return true;
+}
+
+const char* find_key(const char* from, const char* end, std::string_view key, bool lower)
 {
     for (const char* q = find_char(from, end, '"'); q < end; q = find_char(q + 1, end, '"')) {
-        if (static_cast<std::size_t>(end - q) < origin_key.size()) return end;
+        if (static_cast<std::size_t>(end - q) < key.size()) return end;
         bool match = true;
-        for (std::size_t i = 0; i < origin_key.size() && match; ++i)
-            match = (lower ? lower_ascii(q[i]) : q[i]) == origin_key[i];
+        for (std::size_t i = 0; i < key.size() && match; ++i) match = (lower ? lower_ascii(q[i]) : q[i]) == key[i];
         if (match) return q;
     }
     return end;
-}
-
-bool only_space(const char* from, const char* to)
-{
-    return skip_space(from, to) == to;
 }
 
 struct line_parts {
@@ -129,69 +107,236 @@ line_parts split_line_end(std::string_view line)
     return parts;
 }
 
-// The origin rule, on the text from `cursor` on. Returns false when it did
-// not rewrite the line, leaving the rest for the caller to copy.
-bool rewrite_origin(const line_parts& line, const char* cursor, bool lower, const rewrite_settings& settings,
-                    bounds& b, byte_buffer& out, line_report& report)
+// One line's rewrite: the line, where its output goes, and what it reports.
+class line_rewrite {
+public:
+    line_rewrite(std::string_view text, const rewrite_settings& settings, map_context& context, bounds& b,
+                 byte_buffer& out)
+        : line_(split_line_end(text)), settings_(settings), context_(context), bounds_(b), out_(out)
+    {
+    }
+
+    line_report run();
+
+private:
+    const char* world_group(const char* open, bool matrices_are_texture);
+    const char* patch_group(const char* open);
+    const char* control_point(const char* open, const char* limit);
+    const char* plane_group(const char* open);
+    const char* kept_group(const char* open, const char* limit, bool silent);
+    bool origin_rule(const char* cursor);
+    bool transform_rule(const char* cursor);
+
+    bool write_moved(const map_number& n, std::int32_t offset, moved_value& value);
+    bool write_moved_triple(const map_number (&numbers)[3]);
+    void copy(const char* from, const char* to) { copy_text(from, to, lower_, out_); }
+    void finish_line(const char* cursor)
+    {
+        copy(cursor, line_.end);
+        out_.append(line_.eol);
+    }
+
+    line_parts line_;
+    const rewrite_settings& settings_;
+    map_context& context_;
+    bounds& bounds_;
+    byte_buffer& out_;
+    line_report report_;
+    bool lower_ = false;
+};
+
+line_report line_rewrite::run()
 {
-    const char* key = find_origin_key(cursor, line.end, lower);
-    if (key == line.end) return false;
-    const char* open = find_char(key + origin_key.size(), line.end, '"');
-    if (open == line.end) return false;
+    const std::string_view whole(line_.begin, static_cast<std::size_t>(line_.end - line_.begin));
+    if (context_.observe(trim_line(whole))) {
+        finish_line(line_.begin);
+        return report_;
+    }
+    lower_ = !settings_.keep_case && find_char(line_.begin, line_.end, '(') != line_.end;
+    const line_mode mode = context_.mode();
+    const bool comment = whole.starts_with("//");
+    if (comment || mode == line_mode::relative) {
+        finish_line(line_.begin);
+        return report_;
+    }
+
+    const char* cursor = line_.begin;
+    for (const char* open = find_char(cursor, line_.end, '('); open < line_.end;
+         open = find_char(cursor, line_.end, '(')) {
+        copy(cursor, open);
+        switch (mode) {
+        case line_mode::patch: cursor = patch_group(open); break;
+        case line_mode::plane_brush: cursor = plane_group(open); break;
+        default: cursor = world_group(open, mode == line_mode::brush_def); break;
+        }
+        if (!cursor) return report_;
+    }
+    if (mode == line_mode::world && (origin_rule(cursor) || transform_rule(cursor))) return report_;
+    finish_line(cursor);
+    return report_;
+}
+
+bool line_rewrite::write_moved(const map_number& n, std::int32_t offset, moved_value& value)
+{
+    if (write_moved_number(n, offset, out_, value)) return true;
+    report_.out_of_range = true;
+    return false;
+}
+
+// Writes three moved numbers separated by single spaces and widens the bounds.
+bool line_rewrite::write_moved_triple(const map_number (&numbers)[3])
+{
+    const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
+    moved_value value[3];
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) out_.push(' ');
+        if (!write_moved(numbers[i], offset[i], value[i])) return false;
+    }
+    bounds_include(bounds_, {value[0].floor, value[1].floor, value[2].floor},
+                   {value[0].ceil, value[1].ceil, value[2].ceil});
+    return true;
+}
+
+// A group that is not moved: copied through its matching ')'. It is counted
+// for the warning when it looks like data: digits in it, and not inside a
+// double-quoted value such as a path.
+const char* line_rewrite::kept_group(const char* open, const char* limit, bool silent)
+{
+    const char* after = group_end(open, limit);
+    if (!silent && has_digit(open, after)) {
+        std::size_t quotes = 0;
+        for (const char* p = line_.begin; p < open; ++p) quotes += *p == '"';
+        if (quotes % 2 == 0) ++report_.kept_groups;
+    }
+    copy(open, after);
+    return after;
+}
+
+// A three-number group is a point, written as "( x y z " with the ')' left
+// for the text that follows.
+const char* line_rewrite::world_group(const char* open, bool matrices_are_texture)
+{
+    map_number numbers[3];
+    if (const char* close = numbers_group(open, line_.end, numbers, 3)) {
+        out_.append("( ");
+        if (!write_moved_triple(numbers)) return nullptr;
+        out_.push(' ');
+        return close;
+    }
+    const bool texture_matrix = matrices_are_texture && has_nested_group(open, group_end(open, line_.end));
+    return kept_group(open, line_.end, texture_matrix);
+}
+
+// In a patch, a row group holds control points ( x y z u v ); the first three
+// numbers move, in place, the texture coordinates stay. The dimensions group
+// and the lone "(" of the rows' frame are kept silently.
+const char* line_rewrite::patch_group(const char* open)
+{
+    const char* limit = matching_close(open, line_.end);
+    const char* after = limit == line_.end ? limit : limit + 1;
+    if (!has_nested_group(open, after)) return kept_group(open, line_.end, only_numbers(open, limit));
+
+    const char* cursor = open;
+    for (const char* inner = find_char(open + 1, limit, '('); inner < limit; inner = find_char(cursor, limit, '(')) {
+        copy(cursor, inner);
+        cursor = control_point(inner, limit);
+        if (!cursor) return nullptr;
+    }
+    copy(cursor, after);
+    return after;
+}
+
+const char* line_rewrite::control_point(const char* open, const char* limit)
+{
+    map_number numbers[5];
+    const char* close = numbers_group(open, limit, numbers, 5);
+    if (!close) return kept_group(open, limit, false);
+
+    const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
+    moved_value value[3];
+    const char* cursor = open;
+    for (int i = 0; i < 3; ++i) {
+        copy(cursor, numbers[i].text.data());
+        if (!write_moved(numbers[i], offset[i], value[i])) return nullptr;
+        cursor = numbers[i].text.data() + numbers[i].text.size();
+    }
+    bounds_include(bounds_, {value[0].floor, value[1].floor, value[2].floor},
+                   {value[0].ceil, value[1].ceil, value[2].ceil});
+    copy(cursor, close + 1);
+    return close + 1;
+}
+
+// A plane ( a b c d ) keeps its normal; only d changes. Texture matrices on
+// the same line are kept silently.
+const char* line_rewrite::plane_group(const char* open)
+{
+    map_number plane[4];
+    if (const char* close = numbers_group(open, line_.end, plane, 4)) {
+        copy(open, plane[3].text.data());
+        write_moved_plane_distance(plane, settings_.offsets, out_, context_.scratch);
+        copy(plane[3].text.data() + plane[3].text.size(), close + 1);
+        return close + 1;
+    }
+    return kept_group(open, line_.end, has_nested_group(open, group_end(open, line_.end)));
+}
+
+// The origin key's value is replaced by the moved point in the fixed origin
+// form. Indentation before the key is dropped; any other text before or
+// after the value stays. Returns true when it wrote the rest of the line.
+bool line_rewrite::origin_rule(const char* cursor)
+{
+    const char* key = find_key(cursor, line_.end, origin_key, lower_);
+    if (key == line_.end) return false;
+    const char* open = find_char(key + origin_key.size(), line_.end, '"');
+    if (open == line_.end) return false;
+    context_.origin_seen();
 
     map_number numbers[3];
-    const char* close = scan_triple(open + 1, line.end, numbers);
-    if (!close || close == line.end || *close != '"') {
-        ++report.kept_origins;
+    const char* close = scan_numbers(open + 1, line_.end, numbers, 3);
+    if (!close || close == line_.end || *close != '"') {
+        ++report_.kept_origins;
         return false;
     }
+    if (!(cursor == line_.begin && skip_space(cursor, key) == key)) copy(cursor, key);
+    out_.append("\"origin\" \" ");
+    if (!write_moved_triple(numbers)) return true;
+    out_.append(" \"");
+    copy(close + 1, line_.end);
+    out_.append(line_.eol.empty() ? std::string_view("\n") : line_.eol);
+    return true;
+}
 
-    if (!(cursor == line.begin && only_space(cursor, key))) copy_text(cursor, key, lower, out);
-    out.append("\"origin\" \" ");
-    if (!write_moved_triple(numbers, settings.offsets, b, out)) {
-        report.out_of_range = true;
-        return true;
+// A group transform is a 4x4 matrix in row order; its translation column,
+// the 4th, 8th and 12th numbers, moves with the map. Everything else stays.
+bool line_rewrite::transform_rule(const char* cursor)
+{
+    const char* key = find_key(cursor, line_.end, transform_key, lower_);
+    if (key == line_.end) return false;
+    const char* open = find_char(key + transform_key.size(), line_.end, '"');
+    if (open == line_.end) return false;
+
+    map_number numbers[transform_numbers];
+    const char* close = scan_numbers(open + 1, line_.end, numbers, transform_numbers);
+    if (!close || close == line_.end || *close != '"') {
+        ++report_.kept_transforms;
+        return false;
     }
-    out.append(" \"");
-    copy_text(close + 1, line.end, lower, out);
-    out.append(line.eol.empty() ? std::string_view("\n") : line.eol);
+    const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const map_number& n = numbers[4 * axis + 3];
+        copy(cursor, n.text.data());
+        moved_value ignored;
+        if (!write_moved(n, offset[axis], ignored)) return true;
+        cursor = n.text.data() + n.text.size();
+    }
+    finish_line(cursor);
     return true;
 }
 
 } // namespace
 
-line_report rewrite_line(std::string_view text, const rewrite_settings& settings, bounds& b, byte_buffer& out)
+line_report rewrite_line(std::string_view line, const rewrite_settings& settings, map_context& context, bounds& b,
+                         byte_buffer& out)
 {
-    line_report report;
-    const line_parts line = split_line_end(text);
-    const bool lower = !settings.keep_case && find_char(line.begin, line.end, '(') != line.end;
-
-    const bool comment = line.end - line.begin >= 2 && line.begin[0] == '/' && line.begin[1] == '/';
-    const char* cursor = line.begin;
-    if (!comment) {
-        for (const char* open = find_char(cursor, line.end, '('); open < line.end;
-             open = find_char(cursor, line.end, '(')) {
-            copy_text(cursor, open, lower, out);
-            map_number numbers[3];
-            const char* close = scan_triple(open + 1, line.end, numbers);
-            if (close && close < line.end && *close == ')') {
-                out.append("( ");
-                if (!write_moved_triple(numbers, settings.offsets, b, out)) {
-                    report.out_of_range = true;
-                    return report;
-                }
-                out.push(' ');
-                cursor = close;
-            } else {
-                const char* after = group_end(open, line.end);
-                if (group_looks_like_data(line.begin, open, after)) ++report.kept_groups;
-                copy_text(open, after, lower, out);
-                cursor = after;
-            }
-        }
-        if (rewrite_origin(line, cursor, lower, settings, b, out, report)) return report;
-    }
-    copy_text(cursor, line.end, lower, out);
-    out.append(line.eol);
-    return report;
+    return line_rewrite(line, settings, context, b, out).run();
 }

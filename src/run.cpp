@@ -52,12 +52,13 @@ int move_map(const command_line& command, bounds& b)
     const rewrite_settings settings{command.offsets, command.keep_case};
     line_reader reader(input);
     byte_buffer buffer;
+    map_context context;
     run_warnings warnings;
     std::int64_t line_number = 0;
     std::string_view line;
     while (reader.next(line)) {
         ++line_number;
-        const line_report report = rewrite_line(line, settings, b, buffer);
+        const line_report report = rewrite_line(line, settings, context, b, buffer);
         if (report.out_of_range)
             return fail(input_name(command.input_path) + ":" + std::to_string(line_number) +
                         ": a moved coordinate is outside the signed 32-bit range");
@@ -67,6 +68,7 @@ int move_map(const command_line& command, bounds& b)
             buffer.clear();
         }
     }
+    warnings.at_end(context);
     const int read_error = reader.error();
     if (input != STDIN_FILENO) ::close(input);
     if (read_error) return fail("cannot read input '" + input_name(command.input_path) + "': " + std::strerror(read_error));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "line_rewriter.h"
+#include "map_context.h"
 
 // How often something was left unchanged, and the first line it happened on.
 struct warning_tally {
@@ -16,9 +17,13 @@ struct warning_tally {
 struct run_warnings {
     warning_tally groups;
     warning_tally origins;
+    warning_tally transforms;
+    int open_braces = 0;               // left open at the end of the map
+    std::int64_t outer_open_line = 0;
 
     void add(const line_report& report, std::int64_t line);
+    void at_end(const map_context& context);
 };
 
-// The run's warning line, line end included; empty when nothing was kept.
+// The run's warning lines, line ends included; empty when there is nothing to say.
 std::string warning_message(const run_warnings& warnings);

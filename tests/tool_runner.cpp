@@ -22,7 +22,9 @@ fs::path tool_path()
 
 namespace {
 
-[[noreturn]] void exec_child(const std::vector<std::string>& args, const tool_options& options, int in, int out, int err)
+// Runs in the forked child: only async-signal-safe work until exec.
+[[noreturn]] void exec_child(const std::string& binary, std::vector<char*>& argv, const tool_options& options, int in,
+                             int out, int err)
 {
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
@@ -32,12 +34,6 @@ namespace {
         const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    const std::string binary = tool_path().string();
-    std::vector<char*> argv;
-    std::string name = options.program_name.empty() ? binary : options.program_name;
-    argv.push_back(name.data());
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
 }
@@ -74,9 +70,15 @@ tool_result run_tool(const std::vector<std::string>& args, const tool_options& o
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
+    const std::string binary = tool_path().string();
+    std::string name = options.program_name.empty() ? binary : options.program_name;
+    std::vector<char*> argv{name.data()};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
     ::signal(SIGPIPE, SIG_IGN);
     const pid_t pid = ::fork();
-    if (pid == 0) exec_child(args, options, in[0], out[1], err[1]);
+    if (pid == 0) exec_child(binary, argv, options, in[0], out[1], err[1]);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);

@@ -1,0 +1,86 @@
+#include "map_context.h"
+
+#include "decimal.h"
+
+namespace {
+
+block_kind keyword_kind(std::string_view word)
+{
+    if (word == "brushDef") return block_kind::brush_def;
+    if (word == "brushDef3") return block_kind::brush_def3;
+    if (word == "patchDef2") return block_kind::patch_def2;
+    if (word == "patchDef3") return block_kind::patch_def3;
+    return block_kind::none;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// "Version" followed by a number, as the first line of maps whose entities
+// keep their primitives relative to their origin.
+bool is_version_line(std::string_view trimmed)
+{
+    constexpr std::string_view word = "Version";
+    if (!trimmed.starts_with(word) || trimmed.size() == word.size() || !is_blank(trimmed[word.size()]))
+        return false;
+    std::string_view rest = trim_line(trimmed.substr(word.size()));
+    map_number n;
+    return scan_number(rest.data(), rest.data() + rest.size(), n) == rest.data() + rest.size();
+}
+
+} // namespace
+
+std::string_view trim_line(std::string_view line)
+{
+    while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
+bool map_context::observe(std::string_view trimmed)
+{
+    ++lines;
+    if (trimmed == "{") {
+        if (++depth == 1) {
+            outer_open_line = lines;
+            entity_has_origin = false;
+        }
+        if (announced != block_kind::none) {
+            block = announced;
+            block_depth = depth;
+            announced = block_kind::none;
+        }
+        return true;
+    }
+    if (trimmed == "}") {
+        if (block != block_kind::none && depth == block_depth) block = block_kind::none;
+        if (depth > 0) --depth;
+        return true;
+    }
+    if (const block_kind kind = keyword_kind(trimmed); kind != block_kind::none) {
+        announced = kind;
+        return true;
+    }
+    if (!seen_content && !trimmed.empty() && !trimmed.starts_with("//")) {
+        seen_content = true;
+        versioned = is_version_line(trimmed);
+    }
+    return false;
+}
+
+line_mode map_context::mode() const
+{
+    if (versioned && entity_has_origin && depth >= 2) return line_mode::relative;
+    switch (block) {
+    case block_kind::brush_def: return line_mode::brush_def;
+    case block_kind::brush_def3: return line_mode::plane_brush;
+    case block_kind::patch_def2:
+    case block_kind::patch_def3: return line_mode::patch;
+    case block_kind::none: break;
+    }
+    return line_mode::world;
+}
+
+void map_context::origin_seen()
+{
+    if (depth == 1) entity_has_origin = true;
+}

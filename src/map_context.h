@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "plane_distance.h"
+
+// The kinds of block a keyword line announces.
+enum class block_kind { none, brush_def, brush_def3, patch_def2, patch_def3 };
+
+// How the groups of a line are to be read, given where the line stands.
+enum class line_mode {
+    world,          // three-number groups are points
+    brush_def,      // points, plus texture matrices kept silently
+    plane_brush,    // a plane ( a b c d ) then a texture matrix
+    patch,          // rows of control points ( x y z u v )
+    relative,       // primitives stored relative to their entity's origin: kept
+};
+
+// What is carried from one line to the next: the nesting of brace-only
+// lines, the block a keyword opened, and what is known of the entity.
+struct map_context {
+    std::int64_t lines = 0;
+    int depth = 0;
+    std::int64_t outer_open_line = 0; // where the outermost open brace stands
+    bool seen_content = false;        // a line that is neither blank nor a comment
+    bool versioned = false;           // that line read "Version <number>"
+    bool entity_has_origin = false;
+    block_kind announced = block_kind::none;
+    block_kind block = block_kind::none;
+    int block_depth = 0;
+    plane_scratch scratch;
+
+    // Takes note of a line (trimmed of spaces, tabs, CR and LF). Returns true
+    // for brace-only and keyword lines, which carry no geometry themselves.
+    bool observe(std::string_view trimmed);
+
+    line_mode mode() const;
+
+    // Called when an origin key is met outside any block.
+    void origin_seen();
+};
+
+// Spaces, tabs, CR and LF off both ends.
+std::string_view trim_line(std::string_view line);
