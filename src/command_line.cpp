@@ -54,6 +54,8 @@ parsed_command parse_command_line(std::span<const std::string_view> args)
             version = true;
         } else if (arg == "--keep-case") {
             parsed.command.keep_case = true;
+        } else if (arg == "--texture-lock") {
+            parsed.command.texture_lock = true;
         } else {
             parsed.action = command_action::bad_argument;
             parsed.message = "unknown option '" + std::string(arg) + "' (see --help)";
@@ -109,6 +111,8 @@ std::string help_text(std::string_view program)
            "  <z offset>\n"
            "\n"
            "Options:\n"
+           "  --texture-lock  change each face's texture offsets so that its texture\n"
+           "                  moves with it instead of sliding across it\n"
            "  --keep-case     keep letters as written (by default lines with a point\n"
            "                  group are lowercased)\n"
            "  -h, --help      show this help\n"

@@ -14,6 +14,7 @@ struct command_line {
     std::string output_path;
     int_triple offsets;
     bool keep_case = false;
+    bool texture_lock = false;
 };
 
 enum class command_action { run, help, version, usage, bad_argument };

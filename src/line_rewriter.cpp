@@ -2,38 +2,14 @@
 
 #include "decimal.h"
 #include "line_text.h"
+#include "number_groups.h"
+#include "texture_lock.h"
 
 namespace {
 
 constexpr std::string_view origin_key = "\"origin\"";
 constexpr std::string_view transform_key = "\"_tb_transformation\"";
 constexpr int transform_numbers = 16;
-
-// Reads `count` numbers separated by white space (or touching where the next
-// one starts with a sign), then optional white space. Returns the position
-// after that white space, or nullptr when the text is not `count` numbers.
-const char* scan_numbers(const char* p, const char* end, map_number* numbers, int count)
-{
-    p = skip_space(p, end);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            const char* gap = p;
-            p = skip_space(p, end);
-            if (p == gap && !(p < end && is_sign(*p))) return nullptr;
-        }
-        p = scan_number(p, end, numbers[i]);
-        if (!p) return nullptr;
-    }
-    return skip_space(p, end);
-}
-
-// The position of the ')' that closes a group of exactly `count` numbers
-// opening at `open`, or nullptr.
-const char* numbers_group(const char* open, const char* end, map_number* numbers, int count)
-{
-    const char* close = scan_numbers(open + 1, end, numbers, count);
-    return close && close < end && *close == ')' ? close : nullptr;
-}
 
 // The ')' that matches `open`, counting nested groups, or `end` when the
 // group never closes.
@@ -129,7 +105,8 @@ private:
 
     bool write_moved(const map_number& n, std::int32_t offset, moved_value& value);
     bool write_moved_triple(const map_number (&numbers)[3]);
-    void copy(const char* from, const char* to) { copy_text(from, to, lower_, out_); }
+    void lock_texture(line_mode mode);
+    void copy(const char* from, const char* to);
     void finish_line(const char* cursor)
     {
         copy(cursor, line_.end);
@@ -143,7 +120,34 @@ private:
     byte_buffer& out_;
     line_report report_;
     bool lower_ = false;
+    face_lock lock_;
+    int next_edit_ = 0;
 };
+
+// Copies text, putting in new texture offsets where texture lock asked for them.
+void line_rewrite::copy(const char* from, const char* to)
+{
+    for (; next_edit_ < lock_.edit_count; ++next_edit_) {
+        const texture_edit& edit = lock_.edits[next_edit_];
+        if (edit.begin < from || edit.begin >= to) break;
+        copy_text(from, edit.begin, lower_, out_);
+        out_.append(edit.text, edit.size);
+        from = edit.end;
+    }
+    copy_text(from, to, lower_, out_);
+}
+
+void line_rewrite::lock_texture(line_mode mode)
+{
+    if (mode == line_mode::plane_brush) {
+        // Plane faces carry a texture matrix, which has no offsets to set.
+        map_number plane[4];
+        const char* open = skip_space(line_.begin, line_.end);
+        if (open < line_.end && *open == '(' && numbers_group(open, line_.end, plane, 4)) ++report_.kept_faces;
+        return;
+    }
+    if (lock_face_texture(line_.begin, line_.end, settings_.offsets, lock_) == face_kind::kept) ++report_.kept_faces;
+}
 
 line_report line_rewrite::run()
 {
@@ -160,6 +164,7 @@ line_report line_rewrite::run()
         return report_;
     }
 
+    if (settings_.texture_lock && mode != line_mode::patch) lock_texture(mode);
     const char* cursor = line_.begin;
     for (const char* open = find_char(cursor, line_.end, '('); open < line_.end;
          open = find_char(cursor, line_.end, '(')) {

@@ -10,6 +10,7 @@
 struct rewrite_settings {
     int_triple offsets;
     bool keep_case = false;
+    bool texture_lock = false;
 };
 
 // What one line left unmoved, or could not move.
@@ -17,6 +18,7 @@ struct line_report {
     int kept_groups = 0;     // groups that look like data but are not a known form
     int kept_origins = 0;    // origin values that are not three numbers
     int kept_transforms = 0; // group transforms that are not sixteen numbers
+    int kept_faces = 0;      // faces whose texture offsets texture lock could not set
     bool out_of_range = false;
 };
 

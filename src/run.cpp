@@ -49,7 +49,7 @@ int move_map(const command_line& command, bounds& b)
         return fail(error);
     }
 
-    const rewrite_settings settings{command.offsets, command.keep_case};
+    const rewrite_settings settings{command.offsets, command.keep_case, command.texture_lock};
     line_reader reader(input);
     byte_buffer buffer;
     map_context context;

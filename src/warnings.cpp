@@ -14,6 +14,7 @@ void run_warnings::add(const line_report& report, std::int64_t line)
     groups.add(report.kept_groups, line);
     origins.add(report.kept_origins, line);
     transforms.add(report.kept_transforms, line);
+    faces.add(report.kept_faces, line);
 }
 
 void run_warnings::at_end(const map_context& context)
@@ -60,6 +61,11 @@ std::string kept_line(const run_warnings& w)
 std::string warning_message(const run_warnings& warnings)
 {
     std::string text = kept_line(warnings);
+    const warning_tally& faces = warnings.faces;
+    if (faces.count > 0)
+        text += "mapshift: warning: " + counted(faces.count, "face", "faces") +
+                (faces.count == 1 ? " kept its" : " kept their") + " texture offsets (first on line " +
+                std::to_string(faces.first_line) + ")\n";
     if (warnings.open_braces > 0)
         text += "mapshift: warning: the map ends inside " + counted(warnings.open_braces, "open brace", "open braces") +
                 " (the outermost opened on line " + std::to_string(warnings.outer_open_line) + ")\n";

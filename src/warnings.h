@@ -18,6 +18,7 @@ struct run_warnings {
     warning_tally groups;
     warning_tally origins;
     warning_tally transforms;
+    warning_tally faces;
     int open_braces = 0;               // left open at the end of the map
     std::int64_t outer_open_line = 0;
 

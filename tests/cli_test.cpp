@@ -248,4 +248,16 @@ TEST_F(cli, options)
     EXPECT_NE(read_file(out()).find("BRICK"), std::string::npos);
 }
 
+TEST_F(cli, texture_lock_and_keep_case_combine_anywhere)
+{
+    write_file(in(), "{\n( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) Stone/Floor 0 0 0 1 1\n"
+                     "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) Odd 0 0 0\n}\n");
+    const tool_result r = run_tool({in(), "--texture-lock", out(), "8", "--keep-case", "-8", "16"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(out()), "{\n( 8 -8 16 ) ( 8 56 16 ) ( 72 -8 16 ) Stone/Floor -8 -8 0 1 1\n"
+                                "( 8 -8 16 ) ( 8 56 16 ) ( 72 -8 16 ) ( ( 1 0 0 ) ( 0 1 0 ) ) Odd 0 0 0\n}\n");
+    EXPECT_NE(r.err.find("mapshift: warning: 1 face kept its texture offsets (first on line 3)\n"), std::string::npos)
+        << r.err;
+}
+
 } // namespace

@@ -1,0 +1,183 @@
+#include "texture_lock.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "decimal.h"
+#include "line_text.h"
+#include "number_groups.h"
+
+namespace {
+
+using vec3 = std::array<double, 3>;
+
+constexpr int decimals = 6;
+
+double dot(const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+vec3 cross(const vec3& a, const vec3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double value_of(const map_number& n)
+{
+    std::string_view text = n.text;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// A field: a number standing alone, ended by white space, the line's end or `stop`.
+const char* scan_field(const char* p, const char* end, map_number& n, char stop = ' ')
+{
+    p = skip_space(p, end);
+    const char* after = scan_number(p, end, n);
+    if (!after || (after < end && !is_space(*after) && *after != stop)) return nullptr;
+    return after;
+}
+
+const char* scan_fields(const char* p, const char* end, map_number* numbers, int count, char stop = ' ')
+{
+    for (int i = 0; i < count && p; ++i) p = scan_field(p, end, numbers[i], stop);
+    return p;
+}
+
+// "[ a b c d ]"
+const char* scan_axis(const char* p, const char* end, map_number (&numbers)[4])
+{
+    p = skip_space(p, end);
+    if (p == end || *p != '[') return nullptr;
+    p = scan_fields(p + 1, end, numbers, 4, ']');
+    if (!p) return nullptr;
+    p = skip_space(p, end);
+    return p < end && *p == ']' ? p + 1 : nullptr;
+}
+
+// A point group "( x y z )" at p, after optional white space.
+const char* scan_point(const char* p, const char* end, vec3& point)
+{
+    p = skip_space(p, end);
+    if (p == end || *p != '(') return nullptr;
+    map_number numbers[3];
+    const char* close = numbers_group(p, end, numbers, 3);
+    if (!close) return nullptr;
+    for (std::size_t i = 0; i < 3; ++i) point[i] = value_of(numbers[i]);
+    return close + 1;
+}
+
+double scale_of(const map_number& n)
+{
+    const double scale = value_of(n);
+    return scale == 0 ? 1 : scale;
+}
+
+// cos and sin of an angle in degrees, exact at multiples of 90.
+void rotation(double degrees, double& c, double& s)
+{
+    const double turn = std::fmod(degrees, 360.0);
+    const double quarter = turn / 90.0;
+    if (quarter == std::floor(quarter)) {
+        static constexpr double cosines[] = {1, 0, -1, 0};
+        static constexpr double sines[] = {0, 1, 0, -1};
+        const int q = (static_cast<int>(quarter) % 4 + 4) % 4;
+        c = cosines[q];
+        s = sines[q];
+        return;
+    }
+    const double radians = turn * (3.14159265358979323846 / 180.0);
+    c = std::cos(radians);
+    s = std::sin(radians);
+}
+
+// The texture axes of a classic face: the world axis nearest its normal
+// picks base axes, which the rotation turns within their plane.
+void classic_axes(const vec3& p0, const vec3& p1, const vec3& p2, double degrees, vec3& u, vec3& v)
+{
+    const vec3 n = cross({p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]}, {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]});
+    const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
+    std::size_t s_index, r_index;
+    if (az >= ax && az >= ay) {
+        u = {1, 0, 0}, v = {0, -1, 0}, s_index = 0, r_index = 1;
+    } else if (ax >= ay) {
+        u = {0, 1, 0}, v = {0, 0, -1}, s_index = 1, r_index = 2;
+    } else {
+        u = {1, 0, 0}, v = {0, 0, -1}, s_index = 0, r_index = 2;
+    }
+    double c, s;
+    rotation(degrees, c, s);
+    for (vec3* w : {&u, &v}) {
+        const double ws = (*w)[s_index], wr = (*w)[r_index];
+        (*w)[s_index] = c * ws - s * wr;
+        (*w)[r_index] = s * ws + c * wr;
+    }
+}
+
+// Six digits after the point, trailing zeros dropped, no "-0".
+std::size_t format_offset(double value, char* text, std::size_t capacity)
+{
+    char* end = std::to_chars(text, text + capacity, value, std::chars_format::fixed, decimals).ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    if (end - text == 2 && text[0] == '-' && text[1] == '0') {
+        text[0] = '0';
+        --end;
+    }
+    return static_cast<std::size_t>(end - text);
+}
+
+// Adds an edit unless the new value writes the same as the old one.
+void edit_offset(const map_number& offset, double shift, face_lock& lock)
+{
+    texture_edit& e = lock.edits[lock.edit_count];
+    const double old_value = value_of(offset);
+    const double new_value = old_value - shift;
+    if (!std::isfinite(new_value)) return;
+    char old_text[sizeof e.text];
+    const std::size_t old_size = format_offset(old_value, old_text, sizeof old_text);
+    e.size = format_offset(new_value, e.text, sizeof e.text);
+    if (e.size == old_size && std::memcmp(e.text, old_text, old_size) == 0) return;
+    e.begin = offset.text.data();
+    e.end = offset.text.data() + offset.text.size();
+    ++lock.edit_count;
+}
+
+} // namespace
+
+face_kind lock_face_texture(const char* begin, const char* end, const int_triple& offsets, face_lock& lock)
+{
+    lock.edit_count = 0;
+    vec3 p[3];
+    const char* cursor = begin;
+    for (vec3& point : p) {
+        cursor = scan_point(cursor, end, point);
+        if (!cursor) return face_kind::not_face;
+    }
+    const char* name = skip_space(cursor, end);
+    const char* name_end = name;
+    while (name_end < end && !is_space(*name_end)) ++name_end;
+    if (name_end == name || *name == '(') return face_kind::kept;
+
+    const vec3 t{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
+    vec3 u, v;
+    map_number u_axis[4], v_axis[4], classic[5], tail[3];
+    const char* fields = skip_space(name_end, end);
+    if (fields < end && *fields == '[') {
+        const char* after = scan_axis(fields, end, u_axis);
+        after = after ? scan_axis(after, end, v_axis) : nullptr;
+        after = after ? scan_fields(after, end, tail, 3) : nullptr;
+        if (!after) return face_kind::kept;
+        for (std::size_t i = 0; i < 3; ++i) u[i] = value_of(u_axis[i]), v[i] = value_of(v_axis[i]);
+        edit_offset(u_axis[3], dot(t, u) / scale_of(tail[1]), lock);
+        edit_offset(v_axis[3], dot(t, v) / scale_of(tail[2]), lock);
+        return face_kind::locked;
+    }
+    if (!scan_fields(fields, end, classic, 5)) return face_kind::kept;
+    classic_axes(p[0], p[1], p[2], value_of(classic[2]), u, v);
+    edit_offset(classic[0], dot(t, u) / scale_of(classic[3]), lock);
+    edit_offset(classic[1], dot(t, v) / scale_of(classic[4]), lock);
+    return face_kind::locked;
+}

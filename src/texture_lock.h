@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+#include "int_triple.h"
+
+// One texture offset to be replaced in a face line.
+struct texture_edit {
+    const char* begin = nullptr; // the offset's text in the line
+    const char* end = nullptr;
+    char text[64] = {};          // its new text
+    std::size_t size = 0;
+};
+
+enum class face_kind {
+    not_face, // the line does not start with three points
+    kept,     // three points, but texture fields of no known form
+    locked,   // the edits hold the offsets that keep the texture in place
+};
+
+struct face_lock {
+    texture_edit edits[2];
+    int edit_count = 0;
+};
+
+// Reads a face line, "( p0 ) ( p1 ) ( p2 ) NAME" followed by classic fields
+// "xoff yoff rotation xscale yscale" or axis fields
+// "[ ux uy uz uoff ] [ vx vy vz voff ] rotation xscale yscale", and works out
+// the texture offsets that keep every point's texture coordinates when the
+// face moves by `offsets`. Offsets that do not change get no edit.
+face_kind lock_face_texture(const char* begin, const char* end, const int_triple& offsets, face_lock& lock);
