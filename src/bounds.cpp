@@ -8,21 +8,6 @@ bounds bounds_init()
     return b;
 }
 
-void bounds_include(bounds& b, const int_triple& point)
-{
-    bounds_include(b, point, point);
-}
-
-void bounds_include(bounds& b, const int_triple& low, const int_triple& high)
-{
-    if (high.x > b.maxs.x) b.maxs.x = high.x;
-    if (high.y > b.maxs.y) b.maxs.y = high.y;
-    if (high.z > b.maxs.z) b.maxs.z = high.z;
-    if (low.x < b.mins.x) b.mins.x = low.x;
-    if (low.y < b.mins.y) b.mins.y = low.y;
-    if (low.z < b.mins.z) b.mins.z = low.z;
-}
-
 std::string bounds_summary(const bounds& b)
 {
     char line[160];

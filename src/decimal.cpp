@@ -1,6 +1,5 @@
 #include "decimal.h"
 
-#include <charconv>
 
 namespace {
 
@@ -77,8 +76,25 @@ void write_complement(const digit_run& run, byte_buffer& out)
     out.commit(run.size());
 }
 
+// A number without an exponent: its digits after the point are moved as
+// written. False when the sum is outside the signed 32-bit range.
+bool write_moved_plain(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
+{
+    std::string_view digits = n.int_digits;
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    if (digits.size() > 18) return false;
+    std::int64_t whole = 0;
+    for (char c : digits) whole = whole * 10 + (c - '0');
+    char* p = out.room(24 + n.frac_digits.size());
+    char* end = put_moved_decimal(p, n.negative, whole, n.frac_digits, offset, value);
+    if (!end) return false;
+    out.commit(static_cast<std::size_t>(end - p));
+    return true;
+}
+
 bool write_moved_fraction(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
 {
+    if (!n.has_exponent) return write_moved_plain(n, offset, out, value);
     digit_run integer, fraction;
     plain_form(n, integer, fraction);
     std::int64_t whole = 0;
@@ -187,5 +203,5 @@ bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& o
 void write_integer(std::int64_t value, byte_buffer& out)
 {
     char* p = out.room(20);
-    out.commit(static_cast<std::size_t>(std::to_chars(p, p + 20, value).ptr - p));
+    out.commit(static_cast<std::size_t>(put_integer(p, value) - p));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "byte_buffer.h"
@@ -65,3 +67,123 @@ bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& o
 
 // Appends a signed integer in "%d" form.
 void write_integer(std::int64_t value, byte_buffer& out);
+
+inline char* put_integer(char* p, std::int64_t value);
+
+// Moves the number (negative ? -1 : 1) * whole.fraction by `offset`, exactly,
+// and writes the sum at p, which has room for 21 + fraction.size()
+// characters. `fraction` is the digits after the point as written, and the
+// sum keeps as many: when the sign changes they become their complement to
+// one. Returns the end, or nullptr when the sum is outside the signed 32-bit
+// range. `whole` must be below 10^18.
+inline char* put_moved_decimal(char* p, bool negative, std::int64_t whole, std::string_view fraction,
+                               std::int32_t offset, moved_value& value)
+{
+    if (fraction.empty()) {
+        const std::int64_t sum = (negative ? -whole : whole) + offset;
+        if (sum < INT32_MIN || sum > INT32_MAX) return nullptr;
+        value.floor = value.ceil = static_cast<std::int32_t>(sum);
+        return put_integer(p, sum);
+    }
+    std::size_t last_nonzero = fraction.size();
+    for (std::size_t i = fraction.size(); i-- > 0;) {
+        if (fraction[i] != '0') {
+            last_nonzero = i;
+            break;
+        }
+    }
+    const bool fractional = last_nonzero < fraction.size();
+    const std::int64_t k = (negative ? -whole : whole) + offset; // the sum is k plus the signed fraction
+    bool minus;
+    bool complement = false;
+    std::int64_t magnitude;
+    if (!fractional) {
+        minus = k < 0;
+        magnitude = minus ? -k : k;
+    } else if (!negative) {
+        minus = k < 0;
+        complement = minus;
+        magnitude = minus ? -k - 1 : k;
+    } else {
+        minus = k <= 0;
+        complement = !minus;
+        magnitude = minus ? -k : k - 1;
+    }
+    const std::int64_t above = magnitude + (fractional ? 1 : 0);
+    if (minus ? above > std::int64_t{1} << 31 : above > INT32_MAX) return nullptr;
+    value.floor = static_cast<std::int32_t>(minus ? -above : magnitude);
+    value.ceil = static_cast<std::int32_t>(minus ? -magnitude : above);
+
+    if (minus) *p++ = '-';
+    p = put_integer(p, magnitude);
+    if (fraction.empty()) return p;
+    *p++ = '.';
+    if (!complement) {
+        std::memcpy(p, fraction.data(), fraction.size());
+        return p + fraction.size();
+    }
+    for (std::size_t i = 0; i < fraction.size(); ++i) {
+        const char c = fraction[i];
+        p[i] = i < last_nonzero ? static_cast<char>('0' + '9' - c) : i == last_nonzero ? static_cast<char>('0' + 10 - (c - '0')) : '0';
+    }
+    return p + fraction.size();
+}
+
+inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                      "8081828384858687888990919293949596979899";
+
+inline int decimal_digits(std::uint64_t n)
+{
+    int digits = 1;
+    for (; n >= 10000; n /= 10000) digits += 4;
+    return digits + (n >= 10) + (n >= 100) + (n >= 1000);
+}
+
+// Writes a signed integer in "%d" form at `p` (room for 20 characters) and
+// returns the end of it.
+inline char* put_integer(char* p, std::int64_t value)
+{
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        *p++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    if (magnitude < 10000) {
+        // Most map coordinates: written straight from the pair table.
+        if (magnitude < 10) {
+            *p = static_cast<char>('0' + magnitude);
+            return p + 1;
+        }
+        if (magnitude < 100) {
+            std::memcpy(p, digit_pairs + magnitude * 2, 2);
+            return p + 2;
+        }
+        // magnitude / 100 for magnitudes below 43699, without a division.
+        const std::uint64_t high = (magnitude * 5243) >> 19, low = magnitude - high * 100;
+        if (magnitude < 1000) {
+            *p = static_cast<char>('0' + high);
+            std::memcpy(p + 1, digit_pairs + low * 2, 2);
+            return p + 3;
+        }
+        std::memcpy(p, digit_pairs + high * 2, 2);
+        std::memcpy(p + 2, digit_pairs + low * 2, 2);
+        return p + 4;
+    }
+    char* const end = p + decimal_digits(magnitude);
+    char* d = end;
+    while (magnitude >= 100) {
+        const std::size_t pair = static_cast<std::size_t>(magnitude % 100) * 2;
+        magnitude /= 100;
+        d -= 2;
+        d[0] = digit_pairs[pair];
+        d[1] = digit_pairs[pair + 1];
+    }
+    if (magnitude >= 10) {
+        d[-2] = digit_pairs[magnitude * 2];
+        d[-1] = digit_pairs[magnitude * 2 + 1];
+    } else {
+        d[-1] = static_cast<char>('0' + magnitude);
+    }
+    return end;
+}

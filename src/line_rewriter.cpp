@@ -1,5 +1,9 @@
 #include "line_rewriter.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "decimal.h"
 #include "line_text.h"
 #include "number_groups.h"
@@ -10,6 +14,9 @@ namespace {
 constexpr std::string_view origin_key = "\"origin\"";
 constexpr std::string_view transform_key = "\"_tb_transformation\"";
 constexpr int transform_numbers = 16;
+// Lines up to this long take the fast path, whose output room is reserved
+// up front: six times the line covers the widest rewrite of the tightest group.
+constexpr std::size_t max_fast_line = 4096;
 
 // The ')' that matches `open`, counting nested groups, or `end` when the
 // group never closes.
@@ -64,6 +71,157 @@ const char* find_key(const char* from, const char* end, std::string_view key, bo
         if (match) return q;
     }
     return end;
+}
+
+// How many of the eight bytes in x (first byte lowest) are ASCII digits
+// before the first that is not. Carries from a non-digit byte only reach
+// bytes after it, which do not count.
+inline int leading_digits(std::uint64_t x)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const std::uint64_t t = x ^ (0x30 * ones);
+    const std::uint64_t not_digit = (t | (t + 0x06 * ones)) & (0xF0 * ones);
+    return not_digit ? __builtin_ctzll(not_digit) / 8 : 8;
+}
+
+// The value of the first n (1 to 8) digits in x, eight at a time.
+inline std::uint64_t digits_value(std::uint64_t x, int n)
+{
+    if (n <= 4) {
+        // Most coordinates: four digits in 32 bits.
+        std::uint32_t y = (static_cast<std::uint32_t>(x) & 0x0F0F0F0Fu) << (8 * (4 - n));
+        y = (y * 2561) >> 8 & 0x00FF00FFu;
+        return (y * 6553601) >> 16;
+    }
+    x = (x & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - n));
+    x = (x * 2561) >> 8 & 0x00FF00FF00FF00FFu;
+    x = (x * 6553601) >> 16 & 0x0000FFFF0000FFFFu;
+    return (x * 42949672960001u) >> 32;
+}
+
+// Characters that may continue a number past its whole part.
+inline constexpr std::array<bool, 256> after_number = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'.', 'e', 'E'}) table[c] = true;
+    return table;
+}();
+
+// Reads a plain integer of one to seven digits at p, the usual coordinate.
+// Returns the end, or nullptr when anything else stands there.
+inline const char* read_short_integer(const char* p, const char* readable, std::int64_t& value)
+{
+    const bool negative = *p == '-';
+    p += negative || *p == '+';
+    if (readable - p < 8) return nullptr;
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    const int count = leading_digits(chunk);
+    if (count == 0 || count == 8 || after_number[static_cast<unsigned char>(p[count])]) return nullptr;
+    const auto magnitude = static_cast<std::int64_t>(digits_value(chunk, count));
+    value = negative ? -magnitude : magnitude;
+    return p + count;
+}
+
+// "( x y z )" of short integers, moved and written at w. Returns the ')' or
+// nullptr, with nothing written, for any other group. Needs the line's LF
+// after the line; `readable` is the end of what may be read.
+inline const char* move_integer_point(const char* open, const char* end, const char* readable,
+                                      const int_triple& offsets, char*& w, bounds& b)
+{
+    std::int64_t x, y, z;
+    const char* p = open + 1;
+    while (is_space(*p)) ++p;
+    if (!(p = read_short_integer(p, readable, x))) return nullptr;
+    const char* gap = p;
+    while (is_space(*p)) ++p;
+    if ((p == gap && !is_sign(*p)) || !(p = read_short_integer(p, readable, y))) return nullptr;
+    gap = p;
+    while (is_space(*p)) ++p;
+    if ((p == gap && !is_sign(*p)) || !(p = read_short_integer(p, readable, z))) return nullptr;
+    while (is_space(*p)) ++p;
+    if (p >= end || *p != ')') return nullptr;
+    // Seven digits plus an offset stay far inside 64 bits, and inside 32
+    // once checked.
+    x += offsets.x;
+    y += offsets.y;
+    z += offsets.z;
+    if (x != static_cast<std::int32_t>(x) || y != static_cast<std::int32_t>(y) || z != static_cast<std::int32_t>(z))
+        return nullptr;
+    const int_triple point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)};
+    char* q = w;
+    q[0] = '(';
+    q[1] = ' ';
+    q = put_integer(q + 2, point.x);
+    *q++ = ' ';
+    q = put_integer(q, point.y);
+    *q++ = ' ';
+    q = put_integer(q, point.z);
+    *q++ = ' ';
+    w = q;
+    bounds_include(b, point);
+    return p;
+}
+
+// A number as the fast path reads it: sign, whole part, digits after the point.
+struct plain_number {
+    bool negative;
+    std::int64_t whole;
+    std::string_view fraction;
+};
+
+// Reads "( x y z )" whose numbers have no exponent and at most 18 digits
+// before the point: the bulk of every map. Returns the ')' or nullptr for
+// anything else, which the general scanner then decides on. The line must
+// be followed by its LF: that byte stops every loop, so none needs a bounds
+// check; `readable` is the end of what may be read.
+inline const char* scan_plain_point(const char* open, const char* end, const char* readable,
+                                    plain_number (&xyz)[3])
+{
+    const char* p = open + 1;
+    while (is_space(*p)) ++p;
+    for (plain_number& n : xyz) {
+        if (&n != xyz) {
+            const char* gap = p;
+            while (is_space(*p)) ++p;
+            if (p == gap && !is_sign(*p)) return nullptr;
+        }
+        n.negative = false;
+        if (is_sign(*p)) n.negative = *p++ == '-';
+        const char* digits = p;
+        std::int64_t whole = 0;
+        int count = 8;
+        if (readable - p >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            count = leading_digits(chunk);
+            whole = static_cast<std::int64_t>(digits_value(chunk, count ? count : 1));
+            p += count;
+        }
+        if (count == 8) {
+            while (is_digit(*p)) whole = whole * 10 + (*p++ - '0');
+            if (p - digits > 18) return nullptr;
+        }
+        if (p == digits) return nullptr;
+        n.whole = whole;
+        n.fraction = {};
+        if (after_number[static_cast<unsigned char>(*p)]) {
+            if (*p != '.' || !is_digit(p[1])) return nullptr;
+            const char* fraction = ++p;
+            while (is_digit(*p)) ++p;
+            n.fraction = std::string_view(fraction, static_cast<std::size_t>(p - fraction));
+            if (*p == 'e' || *p == 'E') return nullptr;
+        }
+    }
+    while (is_space(*p)) ++p;
+    return p < end && *p == ')' ? p : nullptr;
+}
+
+// The next '(' from p: gaps between groups are short, so look nearby first.
+inline const char* find_open(const char* p, const char* end)
+{
+    for (const char* near = p + 4 < end ? p + 4 : end; p < near; ++p)
+        if (*p == '(') return p;
+    return find_char(p, end, '(');
 }
 
 struct line_parts {
@@ -127,6 +285,10 @@ private:
 // Copies text, putting in new texture offsets where texture lock asked for them.
 void line_rewrite::copy(const char* from, const char* to)
 {
+    if (next_edit_ == lock_.edit_count) {
+        copy_text(from, to, lower_, out_);
+        return;
+    }
     for (; next_edit_ < lock_.edit_count; ++next_edit_) {
         const texture_edit& edit = lock_.edits[next_edit_];
         if (edit.begin < from || edit.begin >= to) break;
@@ -152,7 +314,7 @@ void line_rewrite::lock_texture(line_mode mode)
 line_report line_rewrite::run()
 {
     const std::string_view whole(line_.begin, static_cast<std::size_t>(line_.end - line_.begin));
-    if (context_.observe(trim_line(whole))) {
+    if (context_.observe(whole)) {
         finish_line(line_.begin);
         return report_;
     }
@@ -166,8 +328,7 @@ line_report line_rewrite::run()
 
     if (settings_.texture_lock && mode != line_mode::patch) lock_texture(mode);
     const char* cursor = line_.begin;
-    for (const char* open = find_char(cursor, line_.end, '('); open < line_.end;
-         open = find_char(cursor, line_.end, '(')) {
+    for (const char* open = find_open(cursor, line_.end); open < line_.end; open = find_open(cursor, line_.end)) {
         copy(cursor, open);
         switch (mode) {
         case line_mode::patch: cursor = patch_group(open); break;
@@ -176,7 +337,8 @@ line_report line_rewrite::run()
         }
         if (!cursor) return report_;
     }
-    if (mode == line_mode::world && (origin_rule(cursor) || transform_rule(cursor))) return report_;
+    const bool has_quote = find_char(cursor, line_.end, '"') != line_.end;
+    if (mode == line_mode::world && has_quote && (origin_rule(cursor) || transform_rule(cursor))) return report_;
     finish_line(cursor);
     return report_;
 }
@@ -338,10 +500,102 @@ bool line_rewrite::transform_rule(const char* cursor)
     return true;
 }
 
+// Copies text between groups, lowered if asked, to w; false when it holds a
+// double quote, which the origin and transform rules must see. The output
+// has room to spare, so short gaps are copied as one whole eight.
+inline bool copy_gap(const char* p, std::size_t n, const char* readable, bool lower, char* w)
+{
+    if (n <= 8 && readable - p >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (n < 8) x &= (std::uint64_t{1} << (8 * n)) - 1; // keep the bytes of the gap only
+        if (has_byte(x, '"')) return false;
+        if (lower) x = lower_eight(x);
+        std::memcpy(w, &x, 8);
+        return true;
+    }
+    if (find_char(p, p + n, '"') != p + n) return false;
+    if (lower) copy_lower(w, p, n);
+    else std::memcpy(w, p, n);
+    return true;
+}
+
+// The common line: points of plain numbers and text, no quotes, ended by
+// LF. Written in one pass straight into the output; any other line is left
+// to the general path with nothing written (bounds widened by points that
+// path widens by again).
+bool fast_world_line(const line_parts& line_, const char* first_open, bool lower_, const rewrite_settings& settings_, bounds& bounds_,
+                     byte_buffer& out_)
+{
+    const std::size_t length = static_cast<std::size_t>(line_.end - line_.begin);
+    if (length > max_fast_line) return false;
+    const char* const readable = line_.end + line_.eol.size();
+    char* const start = out_.room(length * 6 + line_.eol.size() + 64);
+    char* w = start;
+    const char* p = line_.begin;
+    const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
+    for (;;) {
+        const char* open = p == line_.begin ? first_open : find_open(p, line_.end);
+        const std::size_t gap = static_cast<std::size_t>(open - p);
+        if (!copy_gap(p, gap, readable, lower_, w)) return false;
+        w += gap;
+        if (open == line_.end) break;
+
+        if (const char* close = move_integer_point(open, line_.end, readable, settings_.offsets, w, bounds_)) {
+            p = close;
+            continue;
+        }
+        plain_number xyz[3];
+        const char* close = scan_plain_point(open, line_.end, readable, xyz);
+        if (!close) return false;
+        moved_value value[3];
+        *w++ = '(';
+        for (int i = 0; i < 3; ++i) {
+            *w++ = ' ';
+            w = put_moved_decimal(w, xyz[i].negative, xyz[i].whole, xyz[i].fraction, offset[i], value[i]);
+            if (!w) return false;
+        }
+        *w++ = ' ';
+        bounds_include(bounds_, {value[0].floor, value[1].floor, value[2].floor},
+                       {value[0].ceil, value[1].ceil, value[2].ceil});
+        p = close;
+    }
+    std::memcpy(w, line_.eol.data(), line_.eol.size());
+    w += line_.eol.size();
+    out_.commit(static_cast<std::size_t>(w - start));
+    return true;
+}
+
+// Lines that need nothing of the general path: comments, and lines of
+// plain points and text in the world, once the map's first line is known.
+// True when the line was written.
+bool fast_line(const line_parts& line, const rewrite_settings& settings, map_context& context, bounds& b,
+               byte_buffer& out)
+{
+    if (line.eol.empty() || !context.seen_content || line.begin == line.end) return false;
+    const char first = *line.begin;
+    if (first == '{' || first == '}' || first == 'b' || first == 'p' || is_space(first)) return false;
+    const line_mode mode = context.mode();
+    if (mode != line_mode::world && mode != line_mode::relative) return false;
+    const char* first_open = find_char(line.begin, line.end, '(');
+    const bool lower = !settings.keep_case && first_open != line.end;
+    const bool comment = first == '/' && line.end - line.begin >= 2 && line.begin[1] == '/';
+    if (comment || mode == line_mode::relative) {
+        copy_text(line.begin, line.end, lower, out);
+        out.append(line.eol);
+    } else if (settings.texture_lock || !fast_world_line(line, first_open, lower, settings, b, out)) {
+        return false;
+    }
+    ++context.lines;
+    return true;
+}
+
 } // namespace
 
 line_report rewrite_line(std::string_view line, const rewrite_settings& settings, map_context& context, bounds& b,
                          byte_buffer& out)
 {
+    const line_parts parts = split_line_end(line);
+    if (fast_line(parts, settings, context, b, out)) return {};
     return line_rewrite(line, settings, context, b, out).run();
 }

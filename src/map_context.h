@@ -31,9 +31,9 @@ struct map_context {
     int block_depth = 0;
     plane_scratch scratch;
 
-    // Takes note of a line (trimmed of spaces, tabs, CR and LF). Returns true
-    // for brace-only and keyword lines, which carry no geometry themselves.
-    bool observe(std::string_view trimmed);
+    // Takes note of a line, without its line end. Returns true for brace-only
+    // and keyword lines, which carry no geometry themselves.
+    bool observe(std::string_view line);
 
     line_mode mode() const;
 

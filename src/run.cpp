@@ -62,7 +62,8 @@ int move_map(const command_line& command, bounds& b)
         if (report.out_of_range)
             return fail(input_name(command.input_path) + ":" + std::to_string(line_number) +
                         ": a moved coordinate is outside the signed 32-bit range");
-        warnings.add(report, line_number);
+        if (report.kept_groups | report.kept_origins | report.kept_transforms | report.kept_faces)
+            warnings.add(report, line_number);
         if (buffer.size() >= flush_size) {
             if (!output.write(buffer.view(), error)) return fail(error);
             buffer.clear();

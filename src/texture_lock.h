@@ -6,10 +6,10 @@
 
 // One texture offset to be replaced in a face line.
 struct texture_edit {
-    const char* begin = nullptr; // the offset's text in the line
-    const char* end = nullptr;
-    char text[64] = {};          // its new text
-    std::size_t size = 0;
+    const char* begin; // the offset's text in the line
+    const char* end;
+    char text[64];     // its new text
+    std::size_t size;
 };
 
 enum class face_kind {
