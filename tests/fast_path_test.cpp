@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "rewrite_helpers.h"
+
+namespace {
+
+// Lines ended by LF may take the fast path; the same line without its LF
+// always takes the general one. Both must agree byte for byte.
+struct outcome {
+    std::string text;
+    bounds box = bounds_init();
+    line_report report;
+};
+
+outcome rewrite_after_first_line(const std::string& line, const rewrite_settings& settings)
+{
+    outcome o;
+    map_context context;
+    byte_buffer out;
+    rewrite_line("// first line\n", settings, context, o.box, out);
+    out.clear();
+    o.report = rewrite_line(line, settings, context, o.box, out);
+    o.text = std::string(out.view());
+    return o;
+}
+
+TEST(fast_path, agrees_with_general_path)
+{
+    const char* const lines[] = {
+        "( 3374 -477 4004 ) ( 230 2138 985 ) ( 1106 3904 4046 ) rock/Cliff_Mossy 0 0 0 1 1",
+        "(0 0 0)(1 1 1)",
+        "( -0 +5 007 ) X",
+        "(1-2+3)",
+        "( 12345678 1 2 )",
+        "( 123456789 1 2 )",
+        "( 1234567890123456789 1 2 )",
+        "( 2147483647 0 0 )",
+        "( 2147483639 -2147483640 0 )",
+        "( 0.5 -0.25 2816.000 ) Mixed",
+        "( -0.000 0.001 -7.5 )",
+        "( 58.753141626913774 1e2 4.76837e-007 )",
+        "( 1 2 ) ( 1 2 3 4 ) ( a b c ) (x86)",
+        "( 1 2 3 ( 4 5 6 ) )",
+        "( 1 2 3",
+        "( 5. 1 2 ) ( .5 1 2 ) ( 1e 2 3 )",
+        "\t( 1 2 3 )\t\v\f",
+        "text \"with (1 2 3)\" quotes ( 1 2 3 )",
+        "\"origin\" \"1 2 3\" ( 1 2 3 )",
+        "( 1 2 3 ) \"origin\" \"1 2 3\"",
+        "// ( 1 2 3 ) Comment",
+        "( 0 0 0 ) \xC3\x84\xFF\x01 NAME",
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ ( 1 2 3 ) abcdefghijklmnopqrstuvwxyz",
+        "x",
+        "",
+    };
+    for (const rewrite_settings& settings :
+         {rewrite_settings{{8, -8, 16}}, rewrite_settings{{-2147483647, 2147483647, 0}},
+          rewrite_settings{{1, 2, 3}, true}}) {
+        for (const char* line : lines) {
+            const outcome with_lf = rewrite_after_first_line(std::string(line) + "\n", settings);
+            const outcome without = rewrite_after_first_line(line, settings);
+            EXPECT_EQ(with_lf.report.out_of_range, without.report.out_of_range) << line;
+            if (with_lf.report.out_of_range) continue;
+            const bool origin_added_lf = !without.text.empty() && without.text.back() == '\n';
+            EXPECT_EQ(with_lf.text, origin_added_lf ? without.text : without.text + "\n") << line;
+            EXPECT_EQ(with_lf.box, without.box) << line;
+            EXPECT_EQ(with_lf.report.kept_groups, without.report.kept_groups) << line;
+        }
+    }
+}
+
+} // namespace
