@@ -47,6 +47,10 @@ bool map_context::observe(std::string_view line)
         if (c != '{' && c != '}' && c != 'b' && c != 'p') return false;
     }
     const std::string_view trimmed = trim_line(line.substr(first));
+    if (!seen_content && !trimmed.empty() && !trimmed.starts_with("//")) {
+        seen_content = true;
+        versioned = is_version_line(trimmed);
+    }
     if (trimmed == "{") {
         if (++depth == 1) {
             outer_open_line = lines;
@@ -67,10 +71,6 @@ bool map_context::observe(std::string_view line)
     if (const block_kind kind = keyword_kind(trimmed); kind != block_kind::none) {
         announced = kind;
         return true;
-    }
-    if (!seen_content && !trimmed.empty() && !trimmed.starts_with("//")) {
-        seen_content = true;
-        versioned = is_version_line(trimmed);
     }
     return false;
 }

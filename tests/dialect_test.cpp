@@ -174,6 +174,13 @@ TEST(entity_relative, versioned_map_keeps_primitives_of_entities_with_an_origin)
     EXPECT_EQ(warning_message(r.warnings), "");
 }
 
+TEST(entity_relative, version_counts_only_as_the_first_line)
+{
+    const map_result r = rewrite_map(std::string("{\n}\nVersion 2\n") + relative_entities, move_8_m8_16);
+    EXPECT_NE(r.output.find("( 1 0 0 -16 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n}\n}\n{"), std::string::npos)
+        << r.output;
+}
+
 TEST(entity_relative, map_without_version_line_moves_every_primitive)
 {
     const map_result r = rewrite_map(relative_entities, move_8_m8_16);

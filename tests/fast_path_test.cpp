@@ -17,7 +17,7 @@ outcome rewrite_after_first_line(const std::string& line, const rewrite_settings
     outcome o;
     map_context context;
     byte_buffer out;
-    rewrite_line("// first line\n", settings, context, o.box, out);
+    rewrite_line("{\n", settings, context, o.box, out);
     out.clear();
     o.report = rewrite_line(line, settings, context, o.box, out);
     o.text = std::string(out.view());
