@@ -1,26 +1,42 @@
 #include "line_reader.h"
 
+#include "interrupts.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-int open_map_input(const std::string& path, std::string& error)
+int open_map_input(const std::string& path, struct stat& before, std::string& error)
 {
-    if (path == "-") return STDIN_FILENO;
+    before = {};
+    if (path == "-") {
+        ::fstat(STDIN_FILENO, &before);
+        return STDIN_FILENO;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot open input '" + path + "': " + std::strerror(errno);
         return -1;
     }
-    struct stat st {};
+    struct stat& st = before;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         error = "cannot read input '" + path + "': " + std::strerror(EISDIR);
         return -1;
     }
     return fd;
+}
+
+bool input_changed(int fd, const struct stat& before, std::uint64_t bytes_read)
+{
+    if (!S_ISREG(before.st_mode)) return false;
+    struct stat after {};
+    if (::fstat(fd, &after) != 0) return true;
+    return after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+           after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+           bytes_read != static_cast<std::uint64_t>(before.st_size);
 }
 
 line_reader::line_reader(int fd, std::size_t block_size)
@@ -65,9 +81,15 @@ bool line_reader::fill()
         capacity_ *= 2;
     }
     for (;;) {
+        if (interrupted()) {
+            error_ = EINTR;
+            at_end_ = true;
+            return false;
+        }
         const ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
+            bytes_read_ += static_cast<std::uint64_t>(n);
             return true;
         }
         if (n < 0 && errno == EINTR) continue;

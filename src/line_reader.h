@@ -5,9 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include <cstdint>
+#include <sys/stat.h>
+
 // Opens the input map read-only ("-" is standard input). Returns the file
-// descriptor, or -1 with `error` set to a full message.
-int open_map_input(const std::string& path, std::string& error);
+// descriptor, or -1 with `error` set to a full message. `before` receives
+// what the file looked like when opened.
+int open_map_input(const std::string& path, struct stat& before, std::string& error);
+
+// True when a regular file no longer has the size and modification time it
+// had when opened, or when `bytes_read` differs from that size.
+bool input_changed(int fd, const struct stat& before, std::uint64_t bytes_read);
 
 // Splits a file descriptor into lines, each with its LF if it has one. Reads
 // in large blocks; memory grows only with the longest line.
@@ -19,8 +27,9 @@ public:
     // input or on a read error (see error()).
     bool next(std::string_view& line);
 
-    // The errno of a failed read, or 0.
+    // The errno of a failed read (EINTR when interrupted), or 0.
     int error() const { return error_; }
+    std::uint64_t bytes_read() const { return bytes_read_; }
 
 private:
     bool fill();
@@ -33,4 +42,5 @@ private:
     std::size_t end_ = 0;
     bool at_end_ = false;
     int error_ = 0;
+    std::uint64_t bytes_read_ = 0;
 };

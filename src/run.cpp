@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "bounds.h"
 #include "byte_buffer.h"
 #include "command_line.h"
+#include "interrupts.h"
 #include "line_reader.h"
 #include "line_rewriter.h"
 #include "safe_output.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr std::size_t flush_size = std::size_t{1} << 20;
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
+constexpr int exit_signal_base = 128;
 
 void print(std::FILE* stream, const std::string& text)
 {
@@ -32,6 +35,18 @@ int fail(const std::string& message)
     return exit_failed;
 }
 
+// A caught SIGINT, SIGTERM or SIGHUP: the temporary file goes, the old
+// output stays, and the status says which signal, as a shell would.
+int stop(safe_output& output)
+{
+    const bool replacing = !output.temporary_path().empty();
+    output.abandon();
+    const int signal_number = interrupted();
+    print(stderr, "mapshift: interrupted by SIG" + std::string(sigabbrev_np(signal_number)) +
+                      (replacing ? "; no output file was changed\n" : "; the output is incomplete\n"));
+    return exit_signal_base + signal_number;
+}
+
 std::string input_name(const std::string& path)
 {
     return path == "-" ? "standard input" : path;
@@ -40,7 +55,8 @@ std::string input_name(const std::string& path)
 int move_map(const command_line& command, bounds& b)
 {
     std::string error;
-    const int input = open_map_input(command.input_path, error);
+    struct stat input_before {};
+    const int input = open_map_input(command.input_path, input_before, error);
     if (input < 0) return fail(error);
 
     safe_output output;
@@ -65,14 +81,17 @@ int move_map(const command_line& command, bounds& b)
         if (report.kept_groups | report.kept_origins | report.kept_transforms | report.kept_faces)
             warnings.add(report, line_number);
         if (buffer.size() >= flush_size) {
-            if (!output.write(buffer.view(), error)) return fail(error);
+            if (!output.write(buffer.view(), error)) return interrupted() ? stop(output) : fail(error);
             buffer.clear();
         }
     }
     warnings.at_end(context);
     const int read_error = reader.error();
+    const bool changed = !read_error && input_changed(input, input_before, reader.bytes_read());
     if (input != STDIN_FILENO) ::close(input);
+    if (interrupted()) return stop(output);
     if (read_error) return fail("cannot read input '" + input_name(command.input_path) + "': " + std::strerror(read_error));
+    if (changed) return fail("input '" + command.input_path + "' changed while it was read; run again once it is stable");
     const bool map_on_stdout = output.is_standard_output();
     if (!output.write(buffer.view(), error) || !output.commit(error)) return fail(error);
 
@@ -107,5 +126,6 @@ int run_mapshift(int argc, char** argv)
     case command_action::run:
         break;
     }
+    catch_interrupts();
     return move_map(parsed.command, b);
 }

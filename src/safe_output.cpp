@@ -1,5 +1,7 @@
 #include "safe_output.h"
 
+#include "interrupts.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -58,7 +60,7 @@ bool write_all(int fd, const char* data, std::size_t size, int& err)
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && !interrupted()) continue;
             err = errno;
             return false;
         }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <poll.h>
 #include <stdexcept>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,8 @@ namespace {
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
+    if (options.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(126);
     if (options.file_size_limit >= 0) {
         ::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails instead of killing
         const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
@@ -123,4 +126,35 @@ std::vector<std::string> scratch_dir::entries() const
     for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+spawned_tool spawn_tool(const std::vector<std::string>& args, const fs::path& output_dir)
+{
+    spawned_tool tool;
+    tool.out_file = output_dir / "spawned.out";
+    tool.err_file = output_dir / "spawned.err";
+    const std::string binary = tool_path().string();
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open(tool.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(tool.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    tool.pid = ::fork();
+    if (tool.pid == 0) exec_child(binary, argv, tool_options{}, in, out, err);
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    return tool;
+}
+
+tool_result wait_tool(const spawned_tool& tool)
+{
+    int status = 0;
+    ::waitpid(tool.pid, &status, 0);
+    tool_result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_file(tool.out_file);
+    result.err = read_file(tool.err_file);
+    return result;
 }

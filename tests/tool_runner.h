@@ -15,10 +15,20 @@ struct tool_options {
     std::string input;               // written to its standard input
     long file_size_limit = -1;       // RLIMIT_FSIZE in bytes, -1 for none
     std::string program_name;        // argv[0]; the binary's path when empty
+    bool as_nobody = false;          // drop to uid and gid 65534 first (needs root)
+};
+
+// A run started in the background; its output goes to files.
+struct spawned_tool {
+    int pid = -1;
+    std::filesystem::path out_file;
+    std::filesystem::path err_file;
 };
 
 std::filesystem::path tool_path();
 tool_result run_tool(const std::vector<std::string>& args, const tool_options& options = {});
+spawned_tool spawn_tool(const std::vector<std::string>& args, const std::filesystem::path& output_dir);
+tool_result wait_tool(const spawned_tool& tool);
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
