@@ -198,8 +198,10 @@ inline const char* scan_plain_point(const char* open, const char* end, const cha
             p += count;
         }
         if (count == 8) {
-            while (is_digit(*p)) whole = whole * 10 + (*p++ - '0');
-            if (p - digits > 18) return nullptr;
+            for (; is_digit(*p); ++p) {
+                if (p - digits == 18) return nullptr; // too long to add in 64 bits; the general path decides
+                whole = whole * 10 + (*p - '0');
+            }
         }
         if (p == digits) return nullptr;
         n.whole = whole;

@@ -1,6 +1,7 @@
 #include "texture_lock.h"
 
 #include <array>
+#include <system_error>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -116,10 +117,13 @@ void classic_axes(const vec3& p0, const vec3& p1, const vec3& p2, double degrees
     }
 }
 
-// Six digits after the point, trailing zeros dropped, no "-0".
+// Six digits after the point, trailing zeros dropped, no "-0". Zero when
+// the value does not fit the text.
 std::size_t format_offset(double value, char* text, std::size_t capacity)
 {
-    char* end = std::to_chars(text, text + capacity, value, std::chars_format::fixed, decimals).ptr;
+    const auto [end_of_number, error] = std::to_chars(text, text + capacity, value, std::chars_format::fixed, decimals);
+    if (error != std::errc{}) return 0;
+    char* end = end_of_number;
     while (end[-1] == '0') --end;
     if (end[-1] == '.') --end;
     if (end - text == 2 && text[0] == '-' && text[1] == '0') {
@@ -129,20 +133,31 @@ std::size_t format_offset(double value, char* text, std::size_t capacity)
     return static_cast<std::size_t>(end - text);
 }
 
-// Adds an edit unless the new value writes the same as the old one.
-void edit_offset(const map_number& offset, double shift, face_lock& lock)
+// Adds an edit unless the new value writes the same as the old one. False
+// when the offset is too large to write as the lock must.
+bool edit_offset(const map_number& offset, double shift, face_lock& lock)
 {
     texture_edit& e = lock.edits[lock.edit_count];
     const double old_value = value_of(offset);
     const double new_value = old_value - shift;
-    if (!std::isfinite(new_value)) return;
+    if (!std::isfinite(new_value)) return false;
     char old_text[sizeof e.text];
     const std::size_t old_size = format_offset(old_value, old_text, sizeof old_text);
     e.size = format_offset(new_value, e.text, sizeof e.text);
-    if (e.size == old_size && std::memcmp(e.text, old_text, old_size) == 0) return;
+    if (old_size == 0 || e.size == 0) return false;
+    if (e.size == old_size && std::memcmp(e.text, old_text, old_size) == 0) return true;
     e.begin = offset.text.data();
     e.end = offset.text.data() + offset.text.size();
     ++lock.edit_count;
+    return true;
+}
+
+face_kind edit_offsets(const map_number& u_offset, double u_shift, const map_number& v_offset, double v_shift,
+                       face_lock& lock)
+{
+    if (edit_offset(u_offset, u_shift, lock) && edit_offset(v_offset, v_shift, lock)) return face_kind::locked;
+    lock.edit_count = 0;
+    return face_kind::kept;
 }
 
 } // namespace
@@ -171,13 +186,10 @@ face_kind lock_face_texture(const char* begin, const char* end, const int_triple
         after = after ? scan_fields(after, end, tail, 3) : nullptr;
         if (!after) return face_kind::kept;
         for (std::size_t i = 0; i < 3; ++i) u[i] = value_of(u_axis[i]), v[i] = value_of(v_axis[i]);
-        edit_offset(u_axis[3], dot(t, u) / scale_of(tail[1]), lock);
-        edit_offset(v_axis[3], dot(t, v) / scale_of(tail[2]), lock);
-        return face_kind::locked;
+        return edit_offsets(u_axis[3], dot(t, u) / scale_of(tail[1]), v_axis[3], dot(t, v) / scale_of(tail[2]), lock);
     }
     if (!scan_fields(fields, end, classic, 5)) return face_kind::kept;
     classic_axes(p[0], p[1], p[2], value_of(classic[2]), u, v);
-    edit_offset(classic[0], dot(t, u) / scale_of(classic[3]), lock);
-    edit_offset(classic[1], dot(t, v) / scale_of(classic[4]), lock);
-    return face_kind::locked;
+    return edit_offsets(classic[0], dot(t, u) / scale_of(classic[3]), classic[1], dot(t, v) / scale_of(classic[4]),
+                        lock);
 }

@@ -144,7 +144,9 @@ TEST(texture_lock, faces_of_other_forms_keep_their_text_and_are_counted)
 {
     for (const char* line : {"( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) floor 0 0 0\n",
                              "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) floor 0 0\n",
-                             "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) floor [ 1 0 0 0 ] 0 1 1\n"}) {
+                             "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) floor [ 1 0 0 0 ] 0 1 1\n",
+                             // An offset too large to write in plain decimal is left alone.
+                             "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) floor 1e300 0 0 1 1\n"}) {
         line_report report;
         const std::string moved = lock(line, {8, 8, 8}, &report);
         EXPECT_EQ(report.kept_faces, 1) << line;

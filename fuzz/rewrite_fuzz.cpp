@@ -1,0 +1,129 @@
+// Fuzz target for the line rewriter. The first byte holds option flags, the
+// next twelve the x, y and z offsets; the rest is a map. Beyond crashes and
+// undefined behaviour, it checks properties every map must keep.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_rewriter.h"
+
+namespace {
+
+struct map_run {
+    std::string output;
+    bounds box = bounds_init();
+    bool out_of_range = false;
+};
+
+std::vector<std::string_view> split_lines(std::string_view map)
+{
+    std::vector<std::string_view> lines;
+    while (!map.empty()) {
+        const std::size_t nl = map.find('\n');
+        const std::size_t length = nl == std::string_view::npos ? map.size() : nl + 1;
+        lines.push_back(map.substr(0, length));
+        map.remove_prefix(length);
+    }
+    return lines;
+}
+
+map_run run_map(std::string_view map, const rewrite_settings& settings)
+{
+    map_run run;
+    map_context context;
+    byte_buffer out;
+    for (std::string_view line : split_lines(map)) {
+        if (rewrite_line(line, settings, context, run.box, out).out_of_range) {
+            run.out_of_range = true;
+            break;
+        }
+    }
+    run.output = std::string(out.view());
+    return run;
+}
+
+[[noreturn]] void property_failed(const char* what)
+{
+    std::fprintf(stderr, "property failed: %s\n", what);
+    std::abort();
+}
+
+// A line ended by LF may take the fast path; without its LF it takes the
+// general one. Both must write the same.
+void check_paths_agree(std::string_view content, const rewrite_settings& settings)
+{
+    const std::string with_lf = std::string(content) + "\n";
+    map_context a, b;
+    bounds box_a = bounds_init(), box_b = bounds_init();
+    byte_buffer out_a, out_b;
+    rewrite_line("{\n", settings, a, box_a, out_a); // past the map's first line
+    rewrite_line("{\n", settings, b, box_b, out_b);
+    out_a.clear();
+    out_b.clear();
+    const line_report ra = rewrite_line(with_lf, settings, a, box_a, out_a);
+    const line_report rb = rewrite_line(content, settings, b, box_b, out_b);
+    if (ra.out_of_range != rb.out_of_range) property_failed("fast and general paths disagree on range");
+    if (ra.out_of_range) return;
+    std::string general(out_b.view());
+    if (general.empty() || general.back() != '\n') general += '\n';
+    if (out_a.view() != general) property_failed("fast and general paths write different lines");
+    if (!(box_a == box_b)) property_failed("fast and general paths widen the bounds differently");
+    if (ra.kept_groups != rb.kept_groups) property_failed("fast and general paths count kept groups differently");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t header = 13;
+    if (size < header) return 0;
+    rewrite_settings settings;
+    settings.keep_case = data[0] & 1;
+    settings.texture_lock = data[0] & 2;
+    std::int32_t offsets[3];
+    std::memcpy(offsets, data + 1, sizeof offsets);
+    settings.offsets = {offsets[0], offsets[1], offsets[2]};
+    const std::string_view map(reinterpret_cast<const char*>(data + header), size - header);
+
+    const map_run moved = run_map(map, settings);
+
+    // Lines with no group and no quote never change.
+    if (!moved.out_of_range) {
+        const auto in_lines = split_lines(map);
+        const auto out_lines = split_lines(moved.output);
+        if (in_lines.size() != out_lines.size()) property_failed("line count changed");
+        for (std::size_t i = 0; i < in_lines.size(); ++i) {
+            const std::string_view line = in_lines[i];
+            if (line.find('(') == std::string_view::npos && line.find('"') == std::string_view::npos &&
+                out_lines[i] != line)
+                property_failed("a line without groups or quotes changed");
+        }
+    }
+
+    // Moving by t and back by -t gives what moving by nothing gives. Texture
+    // lock rounds its offsets, so it is left out here.
+    rewrite_settings forward = settings, back = settings, still = settings;
+    forward.texture_lock = back.texture_lock = still.texture_lock = false;
+    back.offsets = {-settings.offsets.x, -settings.offsets.y, -settings.offsets.z};
+    still.offsets = {0, 0, 0};
+    const bool negatable = settings.offsets.x != INT32_MIN && settings.offsets.y != INT32_MIN &&
+                           settings.offsets.z != INT32_MIN;
+    if (negatable) {
+        const map_run there = run_map(map, forward);
+        if (!there.out_of_range) {
+            const map_run back_again = run_map(there.output, back);
+            const map_run unmoved = run_map(map, still);
+            if (!back_again.out_of_range && !unmoved.out_of_range && back_again.output != unmoved.output)
+                property_failed("moving there and back differs from not moving");
+        }
+    }
+
+    for (std::string_view line : split_lines(map).size() <= 64 ? split_lines(map) : std::vector<std::string_view>{}) {
+        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+        if (line.find('\n') == std::string_view::npos) check_paths_agree(line, settings);
+    }
+    return 0;
+}
