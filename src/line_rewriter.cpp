@@ -267,6 +267,7 @@ private:
     bool write_moved_triple(const map_number (&numbers)[3]);
     void lock_texture(line_mode mode);
     void copy(const char* from, const char* to);
+    void copy_up_to(const char* from, const map_number& n);
     void finish_line(const char* cursor)
     {
         copy(cursor, line_.end);
@@ -299,6 +300,16 @@ void line_rewrite::copy(const char* from, const char* to)
         from = edit.end;
     }
     copy_text(from, to, lower_, out_);
+}
+
+// Copies the text before a number that is replaced in place. A number that
+// touched the one before it through its sign gets a space instead, since
+// its new value may have no sign to keep the two apart.
+void line_rewrite::copy_up_to(const char* from, const map_number& n)
+{
+    const char* start = n.text.data();
+    copy(from, start);
+    if (start > line_.begin && is_digit(start[-1])) out_.push(' ');
 }
 
 void line_rewrite::lock_texture(line_mode mode)
@@ -425,7 +436,7 @@ const char* line_rewrite::control_point(const char* open, const char* limit)
     moved_value value[3];
     const char* cursor = open;
     for (int i = 0; i < 3; ++i) {
-        copy(cursor, numbers[i].text.data());
+        copy_up_to(cursor, numbers[i]);
         if (!write_moved(numbers[i], offset[i], value[i])) return nullptr;
         cursor = numbers[i].text.data() + numbers[i].text.size();
     }
@@ -441,7 +452,7 @@ const char* line_rewrite::plane_group(const char* open)
 {
     map_number plane[4];
     if (const char* close = numbers_group(open, line_.end, plane, 4)) {
-        copy(open, plane[3].text.data());
+        copy_up_to(open, plane[3]);
         write_moved_plane_distance(plane, settings_.offsets, out_, context_.scratch);
         copy(plane[3].text.data() + plane[3].text.size(), close + 1);
         return close + 1;
@@ -493,7 +504,7 @@ bool line_rewrite::transform_rule(const char* cursor)
     const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
     for (int axis = 0; axis < 3; ++axis) {
         const map_number& n = numbers[4 * axis + 3];
-        copy(cursor, n.text.data());
+        copy_up_to(cursor, n);
         moved_value ignored;
         if (!write_moved(n, offset[axis], ignored)) return true;
         cursor = n.text.data() + n.text.size();

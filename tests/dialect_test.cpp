@@ -200,6 +200,17 @@ TEST(group_transform, translation_column_moves_exactly)
     EXPECT_EQ(bad.warnings.transforms.count, 1);
 }
 
+TEST(in_place_moves, numbers_touching_through_a_sign_stay_apart)
+{
+    const rewrite_settings settings{{-100, 8, 8}};
+    EXPECT_EQ(rewrite_map("brushDef3\n{\n( 1 0 0-8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n", settings).output,
+              "brushDef3\n{\n( 1 0 0 92 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n");
+    EXPECT_EQ(rewrite_map("patchDef2\n{\n( ( 1-2-3 0 0 ) )\n}\n", settings).output,
+              "patchDef2\n{\n( ( -99 6 5 0 0 ) )\n}\n");
+    EXPECT_EQ(rewrite_map("\"_tb_transformation\" \"1 0 0 0 0 1 0-7 0 0 1 0 0 0 0 1\"\n", settings).output,
+              "\"_tb_transformation\" \"1 0 0 -100 0 1 0 1 0 0 1 8 0 0 0 1\"\n");
+}
+
 TEST(block_tracking, braces_inside_other_lines_do_not_count)
 {
     const std::string map = "{\n"
