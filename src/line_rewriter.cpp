@@ -515,22 +515,32 @@ bool line_rewrite::transform_rule(const char* cursor)
 
 // Copies text between groups, lowered if asked, to w; false when it holds a
 // double quote, which the origin and transform rules must see. The output
-// has room to spare, so short gaps are copied as one whole eight.
+// has room to spare, so the text goes eight bytes at a time, the last eight
+// overlapping the ones before (or, for short text, masked to its length).
 inline bool copy_gap(const char* p, std::size_t n, const char* readable, bool lower, char* w)
 {
-    if (n <= 8 && readable - p >= 8) {
+    const auto copy_eight = [lower, p, w](std::size_t at, std::uint64_t mask) {
         std::uint64_t x;
-        std::memcpy(&x, p, 8);
-        if (n < 8) x &= (std::uint64_t{1} << (8 * n)) - 1; // keep the bytes of the gap only
+        std::memcpy(&x, p + at, 8);
+        x &= mask;
         if (has_byte(x, '"')) return false;
         if (lower) x = lower_eight(x);
-        std::memcpy(w, &x, 8);
+        std::memcpy(w + at, &x, 8);
         return true;
+    };
+    if (n < 8) {
+        if (readable - p < 8) {
+            if (find_char(p, p + n, '"') != p + n) return false;
+            if (lower) copy_lower(w, p, n);
+            else std::memcpy(w, p, n);
+            return true;
+        }
+        return copy_eight(0, n ? ~std::uint64_t{0} >> (8 * (8 - n)) : 0);
     }
-    if (find_char(p, p + n, '"') != p + n) return false;
-    if (lower) copy_lower(w, p, n);
-    else std::memcpy(w, p, n);
-    return true;
+    std::size_t at = 0;
+    for (; at + 8 <= n; at += 8)
+        if (!copy_eight(at, ~std::uint64_t{0})) return false;
+    return at == n || copy_eight(n - 8, ~std::uint64_t{0});
 }
 
 // The common line: points of plain numbers and text, no quotes, ended by
@@ -573,8 +583,8 @@ bool fast_world_line(const line_parts& line_, const char* first_open, bool lower
                        {value[0].ceil, value[1].ceil, value[2].ceil});
         p = close;
     }
-    std::memcpy(w, line_.eol.data(), line_.eol.size());
-    w += line_.eol.size();
+    if (line_.eol.size() == 2) *w++ = '\r';
+    *w++ = '\n';
     out_.commit(static_cast<std::size_t>(w - start));
     return true;
 }
@@ -587,6 +597,11 @@ bool fast_line(const line_parts& line, const rewrite_settings& settings, map_con
 {
     if (line.eol.empty() || !context.seen_content || line.begin == line.end) return false;
     const char first = *line.begin;
+    if ((first == '{' || first == '}') && line.end - line.begin == 1) {
+        context.observe(std::string_view(line.begin, 1));
+        out.append(line.begin, 1 + line.eol.size());
+        return true;
+    }
     if (first == '{' || first == '}' || first == 'b' || first == 'p' || is_space(first)) return false;
     const line_mode mode = context.mode();
     if (mode != line_mode::world && mode != line_mode::relative) return false;
