@@ -105,13 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Moving by t and back by -t gives what moving by nothing gives. Texture
     // lock rounds its offsets, so it is left out here.
-    rewrite_settings forward = settings, back = settings, still = settings;
-    forward.texture_lock = back.texture_lock = still.texture_lock = false;
-    back.offsets = {-settings.offsets.x, -settings.offsets.y, -settings.offsets.z};
-    still.offsets = {0, 0, 0};
     const bool negatable = settings.offsets.x != INT32_MIN && settings.offsets.y != INT32_MIN &&
                            settings.offsets.z != INT32_MIN;
     if (negatable) {
+        rewrite_settings forward = settings, back = settings, still = settings;
+        forward.texture_lock = back.texture_lock = still.texture_lock = false;
+        back.offsets = {-settings.offsets.x, -settings.offsets.y, -settings.offsets.z};
+        still.offsets = {0, 0, 0};
         const map_run there = run_map(map, forward);
         if (!there.out_of_range) {
             const map_run back_again = run_map(there.output, back);
