@@ -46,36 +46,6 @@ bool run_value(const digit_run& run, std::int64_t& value)
     return true;
 }
 
-bool has_nonzero(const digit_run& run)
-{
-    for (std::size_t i = 0; i < run.size(); ++i)
-        if (run.at(i) != '0') return true;
-    return false;
-}
-
-void write_digits(const digit_run& run, byte_buffer& out)
-{
-    char* p = out.room(run.size());
-    for (std::size_t i = 0; i < run.size(); ++i) p[i] = run.at(i);
-    out.commit(run.size());
-}
-
-// Writes 1 - f for the fraction digits f, to the same number of digits.
-void write_complement(const digit_run& run, byte_buffer& out)
-{
-    std::size_t last_nonzero = 0;
-    for (std::size_t i = 0; i < run.size(); ++i)
-        if (run.at(i) != '0') last_nonzero = i;
-    char* p = out.room(run.size());
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        const int digit = run.at(i) - '0';
-        if (i < last_nonzero) p[i] = static_cast<char>('0' + 9 - digit);
-        else if (i == last_nonzero) p[i] = static_cast<char>('0' + 10 - digit);
-        else p[i] = '0';
-    }
-    out.commit(run.size());
-}
-
 // A number without an exponent: its digits after the point are moved as
 // written. False when the sum is outside the signed 32-bit range.
 bool write_moved_plain(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
@@ -92,46 +62,21 @@ bool write_moved_plain(const map_number& n, std::int32_t offset, byte_buffer& ou
     return true;
 }
 
-bool write_moved_fraction(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
+// A number with an exponent: its plain form's digits after the point are
+// laid out as scratch in the output's spare room, past where the sum goes.
+bool write_moved_exponent(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
 {
-    if (!n.has_exponent) return write_moved_plain(n, offset, out, value);
     digit_run integer, fraction;
     plain_form(n, integer, fraction);
     std::int64_t whole = 0;
     if (!run_value(integer, whole)) return false;
-    const bool fractional = has_nonzero(fraction);
-
-    // The sum is k + f with f the fraction, taken with the number's sign.
-    const std::int64_t k = (n.negative ? -whole : whole) + offset;
-    bool negative;
-    bool complement = false;
-    std::int64_t magnitude;
-    if (!fractional) {
-        negative = k < 0;
-        magnitude = negative ? -k : k;
-    } else if (!n.negative) {
-        negative = k < 0;
-        complement = negative;
-        magnitude = negative ? -k - 1 : k;
-    } else {
-        negative = k <= 0;
-        complement = !negative;
-        magnitude = negative ? -k : k - 1;
-    }
-
-    const std::int64_t above = magnitude + (fractional ? 1 : 0);
-    value.floor = 0;
-    value.ceil = 0;
-    if (negative ? -above < int32_low : above > int32_high) return false;
-    value.floor = static_cast<std::int32_t>(negative ? -above : magnitude);
-    value.ceil = static_cast<std::int32_t>(negative ? -magnitude : above);
-
-    if (negative) out.push('-');
-    write_integer(magnitude, out);
-    if (fraction.size() == 0) return true;
-    out.push('.');
-    if (complement) write_complement(fraction, out);
-    else write_digits(fraction, out);
+    const std::size_t digits = fraction.size();
+    char* p = out.room(2 * digits + 64);
+    char* scratch = p + digits + 32;
+    for (std::size_t i = 0; i < digits; ++i) scratch[i] = fraction.at(i);
+    char* end = put_moved_decimal(p, n.negative, whole, std::string_view(scratch, digits), offset, value);
+    if (!end) return false;
+    out.commit(static_cast<std::size_t>(end - p));
     return true;
 }
 
@@ -191,7 +136,8 @@ const char* scan_number(const char* p, const char* end, map_number& n)
 
 bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
 {
-    if (!n.small_integer) return write_moved_fraction(n, offset, out, value);
+    if (n.has_exponent) return write_moved_exponent(n, offset, out, value);
+    if (!n.small_integer) return write_moved_plain(n, offset, out, value);
     const std::int64_t sum = (n.negative ? -static_cast<std::int64_t>(n.small_value)
                                          : static_cast<std::int64_t>(n.small_value)) + offset;
     if (sum < int32_low || sum > int32_high) return false;

@@ -61,6 +61,17 @@ protected:
     }
     strings args() const { return {in.string(), out.string(), "8", "-8", "16"}; }
 
+    // Starts a run over a large map and waits until it has written part of
+    // its output; false (the run reaped) when it finished first.
+    bool start_large_run(spawned_tool& tool)
+    {
+        write_file(in, big_map(60));
+        tool = spawn_tool(args(), dir.path());
+        if (wait_for_partial_output(dir.path(), tool.pid)) return true;
+        wait_tool(tool);
+        return false;
+    }
+
     scratch_dir dir;
     fs::path in, out;
 };
@@ -119,13 +130,9 @@ TEST_F(faults, output_directory_that_refuses_new_files)
 
 TEST_F(faults, interrupted_runs_remove_their_temporary_and_keep_the_old_output)
 {
-    write_file(in, big_map(60));
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        const spawned_tool tool = spawn_tool(args(), dir.path());
-        if (!wait_for_partial_output(dir.path(), tool.pid)) {
-            wait_tool(tool);
-            GTEST_SKIP() << "the run finished before it could be interrupted";
-        }
+        spawned_tool tool;
+        if (!start_large_run(tool)) GTEST_SKIP() << "the run finished before it could be interrupted";
         ::kill(tool.pid, signal_number);
         const tool_result r = wait_tool(tool);
         EXPECT_EQ(r.status, 128 + signal_number) << r.err;
@@ -139,12 +146,8 @@ TEST_F(faults, interrupted_runs_remove_their_temporary_and_keep_the_old_output)
 
 TEST_F(faults, killed_run_keeps_the_old_output_and_may_leave_its_temporary)
 {
-    write_file(in, big_map(60));
-    const spawned_tool tool = spawn_tool(args(), dir.path());
-    if (!wait_for_partial_output(dir.path(), tool.pid)) {
-        wait_tool(tool);
-        GTEST_SKIP() << "the run finished before it could be killed";
-    }
+    spawned_tool tool;
+    if (!start_large_run(tool)) GTEST_SKIP() << "the run finished before it could be killed";
     ::kill(tool.pid, SIGKILL);
     EXPECT_EQ(wait_tool(tool).status, 128 + SIGKILL);
     EXPECT_EQ(read_file(out), old_output);
@@ -157,12 +160,8 @@ TEST_F(faults, killed_run_keeps_the_old_output_and_may_leave_its_temporary)
 
 TEST_F(faults, input_changing_while_read_fails_the_run)
 {
-    write_file(in, big_map(60));
-    const spawned_tool tool = spawn_tool(args(), dir.path());
-    if (!wait_for_partial_output(dir.path(), tool.pid)) {
-        wait_tool(tool);
-        GTEST_SKIP() << "the run finished before the input could be changed";
-    }
+    spawned_tool tool;
+    if (!start_large_run(tool)) GTEST_SKIP() << "the run finished before the input could be changed";
     ::kill(tool.pid, SIGSTOP);
     if (temporaries(dir.path()).empty()) {
         ::kill(tool.pid, SIGCONT);
