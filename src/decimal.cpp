@@ -1,11 +1,6 @@
 #include "decimal.h"
 
-
 namespace {
-
-constexpr std::int64_t int32_low = INT32_MIN;
-constexpr std::int64_t int32_high = INT32_MAX;
-constexpr std::size_t small_integer_digits = 18;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -109,8 +104,7 @@ const char* scan_number(const char* p, const char* end, map_number& n)
     const char* start = p;
     if (p < end && (*p == '+' || *p == '-')) n.negative = *p++ == '-';
     const char* digits = p;
-    std::uint64_t value = 0;
-    for (; p < end && is_digit(*p); ++p) value = value * 10 + static_cast<unsigned>(*p - '0');
+    p = skip_digits(p, end);
     if (p == digits) return nullptr;
     n.int_digits = std::string_view(digits, static_cast<std::size_t>(p - digits));
 
@@ -128,26 +122,11 @@ const char* scan_number(const char* p, const char* end, map_number& n)
             return nullptr; // a well-formed exponent that is too large
         }
     }
-    n.small_integer = n.frac_digits.empty() && !n.has_exponent && n.int_digits.size() <= small_integer_digits;
-    n.small_value = value;
     n.text = std::string_view(start, static_cast<std::size_t>(p - start));
     return p;
 }
 
 bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
 {
-    if (n.has_exponent) return write_moved_exponent(n, offset, out, value);
-    if (!n.small_integer) return write_moved_plain(n, offset, out, value);
-    const std::int64_t sum = (n.negative ? -static_cast<std::int64_t>(n.small_value)
-                                         : static_cast<std::int64_t>(n.small_value)) + offset;
-    if (sum < int32_low || sum > int32_high) return false;
-    value.floor = value.ceil = static_cast<std::int32_t>(sum);
-    write_integer(sum, out);
-    return true;
-}
-
-void write_integer(std::int64_t value, byte_buffer& out)
-{
-    char* p = out.room(20);
-    out.commit(static_cast<std::size_t>(put_integer(p, value) - p));
+    return n.has_exponent ? write_moved_exponent(n, offset, out, value) : write_moved_plain(n, offset, out, value);
 }

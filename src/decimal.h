@@ -16,9 +16,6 @@ struct map_number {
     std::string_view frac_digits;
     std::int32_t exponent = 0;
     bool has_exponent = false;
-    // Set when the number is an integer short enough to add in 64 bits.
-    bool small_integer = false;
-    std::uint64_t small_value = 0;
 };
 
 // A run of decimal digits that is a slice of a number's digits, padded with
@@ -65,10 +62,64 @@ struct moved_value {
 // with `out` partly written, when the sum lies outside the signed 32-bit range.
 bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value);
 
-// Appends a signed integer in "%d" form.
-void write_integer(std::int64_t value, byte_buffer& out);
+inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                      "8081828384858687888990919293949596979899";
 
-inline char* put_integer(char* p, std::int64_t value);
+inline int decimal_digits(std::uint64_t n)
+{
+    int digits = 1;
+    for (; n >= 10000; n /= 10000) digits += 4;
+    return digits + (n >= 10) + (n >= 100) + (n >= 1000);
+}
+
+// Writes a signed integer in "%d" form at `p` (room for 20 characters) and
+// returns the end of it.
+inline char* put_integer(char* p, std::int64_t value)
+{
+    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        *p++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    if (magnitude < 10000) {
+        // Most map coordinates: written straight from the pair table.
+        if (magnitude < 10) {
+            *p = static_cast<char>('0' + magnitude);
+            return p + 1;
+        }
+        if (magnitude < 100) {
+            std::memcpy(p, digit_pairs + magnitude * 2, 2);
+            return p + 2;
+        }
+        // magnitude / 100 for magnitudes below 43699, without a division.
+        const std::uint64_t high = (magnitude * 5243) >> 19, low = magnitude - high * 100;
+        if (magnitude < 1000) {
+            *p = static_cast<char>('0' + high);
+            std::memcpy(p + 1, digit_pairs + low * 2, 2);
+            return p + 3;
+        }
+        std::memcpy(p, digit_pairs + high * 2, 2);
+        std::memcpy(p + 2, digit_pairs + low * 2, 2);
+        return p + 4;
+    }
+    char* const end = p + decimal_digits(magnitude);
+    char* d = end;
+    while (magnitude >= 100) {
+        const std::size_t pair = static_cast<std::size_t>(magnitude % 100) * 2;
+        magnitude /= 100;
+        d -= 2;
+        d[0] = digit_pairs[pair];
+        d[1] = digit_pairs[pair + 1];
+    }
+    if (magnitude >= 10) {
+        d[-2] = digit_pairs[magnitude * 2];
+        d[-1] = digit_pairs[magnitude * 2 + 1];
+    } else {
+        d[-1] = static_cast<char>('0' + magnitude);
+    }
+    return end;
+}
 
 // Moves the number (negative ? -1 : 1) * whole.fraction by `offset`, exactly,
 // and writes the sum at p, which has room for 21 + fraction.size()
@@ -129,61 +180,3 @@ inline char* put_moved_decimal(char* p, bool negative, std::int64_t whole, std::
     return p + fraction.size();
 }
 
-inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                      "8081828384858687888990919293949596979899";
-
-inline int decimal_digits(std::uint64_t n)
-{
-    int digits = 1;
-    for (; n >= 10000; n /= 10000) digits += 4;
-    return digits + (n >= 10) + (n >= 100) + (n >= 1000);
-}
-
-// Writes a signed integer in "%d" form at `p` (room for 20 characters) and
-// returns the end of it.
-inline char* put_integer(char* p, std::int64_t value)
-{
-    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
-    if (value < 0) {
-        *p++ = '-';
-        magnitude = 0 - magnitude;
-    }
-    if (magnitude < 10000) {
-        // Most map coordinates: written straight from the pair table.
-        if (magnitude < 10) {
-            *p = static_cast<char>('0' + magnitude);
-            return p + 1;
-        }
-        if (magnitude < 100) {
-            std::memcpy(p, digit_pairs + magnitude * 2, 2);
-            return p + 2;
-        }
-        // magnitude / 100 for magnitudes below 43699, without a division.
-        const std::uint64_t high = (magnitude * 5243) >> 19, low = magnitude - high * 100;
-        if (magnitude < 1000) {
-            *p = static_cast<char>('0' + high);
-            std::memcpy(p + 1, digit_pairs + low * 2, 2);
-            return p + 3;
-        }
-        std::memcpy(p, digit_pairs + high * 2, 2);
-        std::memcpy(p + 2, digit_pairs + low * 2, 2);
-        return p + 4;
-    }
-    char* const end = p + decimal_digits(magnitude);
-    char* d = end;
-    while (magnitude >= 100) {
-        const std::size_t pair = static_cast<std::size_t>(magnitude % 100) * 2;
-        magnitude /= 100;
-        d -= 2;
-        d[0] = digit_pairs[pair];
-        d[1] = digit_pairs[pair + 1];
-    }
-    if (magnitude >= 10) {
-        d[-2] = digit_pairs[magnitude * 2];
-        d[-1] = digit_pairs[magnitude * 2 + 1];
-    } else {
-        d[-1] = static_cast<char>('0' + magnitude);
-    }
-    return end;
-}

@@ -73,6 +73,12 @@ const char* find_key(const char* from, const char* end, std::string_view key, bo
     return end;
 }
 
+// Widens the bounds by a moved point, its coordinates' floors and ceilings.
+void include_moved(bounds& b, const moved_value (&value)[3])
+{
+    bounds_include(b, {value[0].floor, value[1].floor, value[2].floor}, {value[0].ceil, value[1].ceil, value[2].ceil});
+}
+
 // How many of the eight bytes in x (first byte lowest) are ASCII digits
 // before the first that is not. Carries from a non-digit byte only reach
 // bytes after it, which do not count.
@@ -122,29 +128,40 @@ inline const char* read_short_integer(const char* p, const char* readable, std::
     return p + count;
 }
 
+// Reads the three numbers of "( x y z )" with `read`, which returns the end
+// of the number at p or nullptr. Numbers are apart by white space, or touch
+// where the next starts with a sign. Returns the ')' or nullptr. The line
+// must be followed by its LF: that byte stops every loop, so none needs a
+// bounds check. Always inlined: a call per group costs more than the group.
+template <typename Number, typename Reader>
+[[gnu::always_inline]] inline const char* scan_point(const char* open, const char* end, Number (&xyz)[3], Reader read)
+{
+    const char* p = open + 1;
+    while (is_space(*p)) ++p;
+    if (!(p = read(p, xyz[0]))) return nullptr;
+    for (int i = 1; i < 3; ++i) {
+        const char* gap = p;
+        while (is_space(*p)) ++p;
+        if ((p == gap && !is_sign(*p)) || !(p = read(p, xyz[i]))) return nullptr;
+    }
+    while (is_space(*p)) ++p;
+    return p < end && *p == ')' ? p : nullptr;
+}
+
 // "( x y z )" of short integers, moved and written at w. Returns the ')' or
-// nullptr, with nothing written, for any other group. Needs the line's LF
-// after the line; `readable` is the end of what may be read.
+// nullptr, with nothing written, for any other group. `readable` is the end
+// of what may be read.
 inline const char* move_integer_point(const char* open, const char* end, const char* readable,
                                       const int_triple& offsets, char*& w, bounds& b)
 {
-    std::int64_t x, y, z;
-    const char* p = open + 1;
-    while (is_space(*p)) ++p;
-    if (!(p = read_short_integer(p, readable, x))) return nullptr;
-    const char* gap = p;
-    while (is_space(*p)) ++p;
-    if ((p == gap && !is_sign(*p)) || !(p = read_short_integer(p, readable, y))) return nullptr;
-    gap = p;
-    while (is_space(*p)) ++p;
-    if ((p == gap && !is_sign(*p)) || !(p = read_short_integer(p, readable, z))) return nullptr;
-    while (is_space(*p)) ++p;
-    if (p >= end || *p != ')') return nullptr;
+    std::int64_t xyz[3];
+    const char* close = scan_point(open, end, xyz, [readable](const char* p, std::int64_t& value) {
+        return read_short_integer(p, readable, value);
+    });
+    if (!close) return nullptr;
     // Seven digits plus an offset stay far inside 64 bits, and inside 32
     // once checked.
-    x += offsets.x;
-    y += offsets.y;
-    z += offsets.z;
+    const std::int64_t x = xyz[0] + offsets.x, y = xyz[1] + offsets.y, z = xyz[2] + offsets.z;
     if (x != static_cast<std::int32_t>(x) || y != static_cast<std::int32_t>(y) || z != static_cast<std::int32_t>(z))
         return nullptr;
     const int_triple point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)};
@@ -159,7 +176,7 @@ inline const char* move_integer_point(const char* open, const char* end, const c
     *q++ = ' ';
     w = q;
     bounds_include(b, point);
-    return p;
+    return close;
 }
 
 // A number as the fast path reads it: sign, whole part, digits after the point.
@@ -169,53 +186,40 @@ struct plain_number {
     std::string_view fraction;
 };
 
-// Reads "( x y z )" whose numbers have no exponent and at most 18 digits
-// before the point: the bulk of every map. Returns the ')' or nullptr for
-// anything else, which the general scanner then decides on. The line must
-// be followed by its LF: that byte stops every loop, so none needs a bounds
-// check; `readable` is the end of what may be read.
-inline const char* scan_plain_point(const char* open, const char* end, const char* readable,
-                                    plain_number (&xyz)[3])
+// Reads a number with no exponent and at most 18 digits before the point.
+// Returns its end, or nullptr for anything else, which the general scanner
+// then decides on.
+inline const char* read_plain_number(const char* p, const char* readable, plain_number& n)
 {
-    const char* p = open + 1;
-    while (is_space(*p)) ++p;
-    for (plain_number& n : xyz) {
-        if (&n != xyz) {
-            const char* gap = p;
-            while (is_space(*p)) ++p;
-            if (p == gap && !is_sign(*p)) return nullptr;
-        }
-        n.negative = false;
-        if (is_sign(*p)) n.negative = *p++ == '-';
-        const char* digits = p;
-        std::int64_t whole = 0;
-        int count = 8;
-        if (readable - p >= 8) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, p, 8);
-            count = leading_digits(chunk);
-            whole = static_cast<std::int64_t>(digits_value(chunk, count ? count : 1));
-            p += count;
-        }
-        if (count == 8) {
-            for (; is_digit(*p); ++p) {
-                if (p - digits == 18) return nullptr; // too long to add in 64 bits; the general path decides
-                whole = whole * 10 + (*p - '0');
-            }
-        }
-        if (p == digits) return nullptr;
-        n.whole = whole;
-        n.fraction = {};
-        if (after_number[static_cast<unsigned char>(*p)]) {
-            if (*p != '.' || !is_digit(p[1])) return nullptr;
-            const char* fraction = ++p;
-            while (is_digit(*p)) ++p;
-            n.fraction = std::string_view(fraction, static_cast<std::size_t>(p - fraction));
-            if (*p == 'e' || *p == 'E') return nullptr;
+    n.negative = false;
+    if (is_sign(*p)) n.negative = *p++ == '-';
+    const char* digits = p;
+    std::int64_t whole = 0;
+    int count = 8;
+    if (readable - p >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        count = leading_digits(chunk);
+        whole = static_cast<std::int64_t>(digits_value(chunk, count ? count : 1));
+        p += count;
+    }
+    if (count == 8) {
+        for (; is_digit(*p); ++p) {
+            if (p - digits == 18) return nullptr; // too long to add in 64 bits
+            whole = whole * 10 + (*p - '0');
         }
     }
-    while (is_space(*p)) ++p;
-    return p < end && *p == ')' ? p : nullptr;
+    if (p == digits) return nullptr;
+    n.whole = whole;
+    n.fraction = {};
+    if (after_number[static_cast<unsigned char>(*p)]) {
+        if (*p != '.' || !is_digit(p[1])) return nullptr;
+        const char* fraction = ++p;
+        while (is_digit(*p)) ++p;
+        n.fraction = std::string_view(fraction, static_cast<std::size_t>(p - fraction));
+        if (*p == 'e' || *p == 'E') return nullptr;
+    }
+    return p;
 }
 
 // The next '(' from p: gaps between groups are short, so look nearby first.
@@ -246,9 +250,9 @@ line_parts split_line_end(std::string_view line)
 // One line's rewrite: the line, where its output goes, and what it reports.
 class line_rewrite {
 public:
-    line_rewrite(std::string_view text, const rewrite_settings& settings, map_context& context, bounds& b,
+    line_rewrite(const line_parts& line, const rewrite_settings& settings, map_context& context, bounds& b,
                  byte_buffer& out)
-        : line_(split_line_end(text)), settings_(settings), context_(context), bounds_(b), out_(out)
+        : line_(line), settings_(settings), context_(context), bounds_(b), out_(out)
     {
     }
 
@@ -350,8 +354,9 @@ line_report line_rewrite::run()
         }
         if (!cursor) return report_;
     }
-    const bool has_quote = find_char(cursor, line_.end, '"') != line_.end;
-    if (mode == line_mode::world && has_quote && (origin_rule(cursor) || transform_rule(cursor))) return report_;
+    // Both key rules look for a quote first; most lines have none.
+    const bool has_quote = mode == line_mode::world && find_char(cursor, line_.end, '"') != line_.end;
+    if (has_quote && (origin_rule(cursor) || transform_rule(cursor))) return report_;
     finish_line(cursor);
     return report_;
 }
@@ -366,14 +371,12 @@ bool line_rewrite::write_moved(const map_number& n, std::int32_t offset, moved_v
 // Writes three moved numbers separated by single spaces and widens the bounds.
 bool line_rewrite::write_moved_triple(const map_number (&numbers)[3])
 {
-    const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
     moved_value value[3];
     for (int i = 0; i < 3; ++i) {
         if (i > 0) out_.push(' ');
-        if (!write_moved(numbers[i], offset[i], value[i])) return false;
+        if (!write_moved(numbers[i], settings_.offsets.at(i), value[i])) return false;
     }
-    bounds_include(bounds_, {value[0].floor, value[1].floor, value[2].floor},
-                   {value[0].ceil, value[1].ceil, value[2].ceil});
+    include_moved(bounds_, value);
     return true;
 }
 
@@ -432,16 +435,14 @@ const char* line_rewrite::control_point(const char* open, const char* limit)
     const char* close = numbers_group(open, limit, numbers, 5);
     if (!close) return kept_group(open, limit, false);
 
-    const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
     moved_value value[3];
     const char* cursor = open;
     for (int i = 0; i < 3; ++i) {
         copy_up_to(cursor, numbers[i]);
-        if (!write_moved(numbers[i], offset[i], value[i])) return nullptr;
+        if (!write_moved(numbers[i], settings_.offsets.at(i), value[i])) return nullptr;
         cursor = numbers[i].text.data() + numbers[i].text.size();
     }
-    bounds_include(bounds_, {value[0].floor, value[1].floor, value[2].floor},
-                   {value[0].ceil, value[1].ceil, value[2].ceil});
+    include_moved(bounds_, value);
     copy(cursor, close + 1);
     return close + 1;
 }
@@ -501,12 +502,11 @@ bool line_rewrite::transform_rule(const char* cursor)
         ++report_.kept_transforms;
         return false;
     }
-    const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
     for (int axis = 0; axis < 3; ++axis) {
         const map_number& n = numbers[4 * axis + 3];
         copy_up_to(cursor, n);
         moved_value ignored;
-        if (!write_moved(n, offset[axis], ignored)) return true;
+        if (!write_moved(n, settings_.offsets.at(axis), ignored)) return true;
         cursor = n.text.data() + n.text.size();
     }
     finish_line(cursor);
@@ -547,45 +547,45 @@ inline bool copy_gap(const char* p, std::size_t n, const char* readable, bool lo
 // LF. Written in one pass straight into the output; any other line is left
 // to the general path with nothing written (bounds widened by points that
 // path widens by again).
-bool fast_world_line(const line_parts& line_, const char* first_open, bool lower_, const rewrite_settings& settings_, bounds& bounds_,
-                     byte_buffer& out_)
+bool fast_world_line(const line_parts& line, const char* first_open, bool lower, const rewrite_settings& settings,
+                     bounds& b, byte_buffer& out)
 {
-    const std::size_t length = static_cast<std::size_t>(line_.end - line_.begin);
+    const std::size_t length = static_cast<std::size_t>(line.end - line.begin);
     if (length > max_fast_line) return false;
-    const char* const readable = line_.end + line_.eol.size();
-    char* const start = out_.room(length * 6 + line_.eol.size() + 64);
+    const char* const readable = line.end + line.eol.size();
+    char* const start = out.room(length * 6 + line.eol.size() + 64);
     char* w = start;
-    const char* p = line_.begin;
-    const std::int32_t offset[3] = {settings_.offsets.x, settings_.offsets.y, settings_.offsets.z};
+    const char* p = line.begin;
     for (;;) {
-        const char* open = p == line_.begin ? first_open : find_open(p, line_.end);
+        const char* open = p == line.begin ? first_open : find_open(p, line.end);
         const std::size_t gap = static_cast<std::size_t>(open - p);
-        if (!copy_gap(p, gap, readable, lower_, w)) return false;
+        if (!copy_gap(p, gap, readable, lower, w)) return false;
         w += gap;
-        if (open == line_.end) break;
+        if (open == line.end) break;
 
-        if (const char* close = move_integer_point(open, line_.end, readable, settings_.offsets, w, bounds_)) {
+        if (const char* close = move_integer_point(open, line.end, readable, settings.offsets, w, b)) {
             p = close;
             continue;
         }
         plain_number xyz[3];
-        const char* close = scan_plain_point(open, line_.end, readable, xyz);
+        const char* close = scan_point(open, line.end, xyz, [readable](const char* q, plain_number& n) {
+            return read_plain_number(q, readable, n);
+        });
         if (!close) return false;
         moved_value value[3];
         *w++ = '(';
         for (int i = 0; i < 3; ++i) {
             *w++ = ' ';
-            w = put_moved_decimal(w, xyz[i].negative, xyz[i].whole, xyz[i].fraction, offset[i], value[i]);
+            w = put_moved_decimal(w, xyz[i].negative, xyz[i].whole, xyz[i].fraction, settings.offsets.at(i), value[i]);
             if (!w) return false;
         }
         *w++ = ' ';
-        bounds_include(bounds_, {value[0].floor, value[1].floor, value[2].floor},
-                       {value[0].ceil, value[1].ceil, value[2].ceil});
+        include_moved(b, value);
         p = close;
     }
-    if (line_.eol.size() == 2) *w++ = '\r';
+    if (line.eol.size() == 2) *w++ = '\r';
     *w++ = '\n';
-    out_.commit(static_cast<std::size_t>(w - start));
+    out.commit(static_cast<std::size_t>(w - start));
     return true;
 }
 
@@ -602,7 +602,7 @@ bool fast_line(const line_parts& line, const rewrite_settings& settings, map_con
         out.append(line.begin, 1 + line.eol.size());
         return true;
     }
-    if (first == '{' || first == '}' || first == 'b' || first == 'p' || is_space(first)) return false;
+    if (may_be_structure(first) || is_space(first)) return false;
     const line_mode mode = context.mode();
     if (mode != line_mode::world && mode != line_mode::relative) return false;
     const char* first_open = find_char(line.begin, line.end, '(');
@@ -625,5 +625,5 @@ line_report rewrite_line(std::string_view line, const rewrite_settings& settings
 {
     const line_parts parts = split_line_end(line);
     if (fast_line(parts, settings, context, b, out)) return {};
-    return line_rewrite(line, settings, context, b, out).run();
+    return line_rewrite(parts, settings, context, b, out).run();
 }

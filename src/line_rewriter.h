@@ -20,6 +20,8 @@ struct line_report {
     int kept_transforms = 0; // group transforms that are not sixteen numbers
     int kept_faces = 0;      // faces whose texture offsets texture lock could not set
     bool out_of_range = false;
+
+    bool kept_anything() const { return kept_groups | kept_origins | kept_transforms | kept_faces; }
 };
 
 // Rewrites one input line, its line end (LF or CR LF) included if it has one,

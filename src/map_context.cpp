@@ -39,13 +39,9 @@ std::string_view trim_line(std::string_view line)
 bool map_context::observe(std::string_view line)
 {
     ++lines;
-    // Braces and keywords start with one of four characters.
     std::size_t first = 0;
     while (first < line.size() && is_blank(line[first])) ++first;
-    if (seen_content && first < line.size()) {
-        const char c = line[first];
-        if (c != '{' && c != '}' && c != 'b' && c != 'p') return false;
-    }
+    if (seen_content && first < line.size() && !may_be_structure(line[first])) return false;
     const std::string_view trimmed = trim_line(line.substr(first));
     if (!seen_content && !trimmed.empty() && !trimmed.starts_with("//")) {
         seen_content = true;

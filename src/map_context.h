@@ -20,7 +20,7 @@ enum class line_mode {
 // What is carried from one line to the next: the nesting of brace-only
 // lines, the block a keyword opened, and what is known of the entity.
 struct map_context {
-    std::int64_t lines = 0;
+    std::int64_t lines = 0; // lines seen so far, the current one included
     int depth = 0;
     std::int64_t outer_open_line = 0; // where the outermost open brace stands
     bool seen_content = false;        // a line that is neither blank nor a comment
@@ -40,6 +40,12 @@ struct map_context {
     // Called when an origin key is met outside any block.
     void origin_seen();
 };
+
+// Brace-only and keyword lines start, after blanks, with one of these.
+inline bool may_be_structure(char first)
+{
+    return first == '{' || first == '}' || first == 'b' || first == 'p';
+}
 
 // Spaces, tabs, CR and LF off both ends.
 std::string_view trim_line(std::string_view line);

@@ -70,16 +70,13 @@ int move_map(const command_line& command, bounds& b)
     byte_buffer buffer;
     map_context context;
     run_warnings warnings;
-    std::int64_t line_number = 0;
     std::string_view line;
     while (reader.next(line)) {
-        ++line_number;
         const line_report report = rewrite_line(line, settings, context, b, buffer);
         if (report.out_of_range)
-            return fail(input_name(command.input_path) + ":" + std::to_string(line_number) +
+            return fail(input_name(command.input_path) + ":" + std::to_string(context.lines) +
                         ": a moved coordinate is outside the signed 32-bit range");
-        if (report.kept_groups | report.kept_origins | report.kept_transforms | report.kept_faces)
-            warnings.add(report, line_number);
+        if (report.kept_anything()) warnings.add(report, context.lines);
         if (buffer.size() >= flush_size) {
             if (!output.write(buffer.view(), error)) return interrupted() ? stop(output) : fail(error);
             buffer.clear();

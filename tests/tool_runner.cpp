@@ -41,6 +41,23 @@ namespace {
     ::_exit(127);
 }
 
+// The argument vector for execv; `name` and `args` must outlive it.
+std::vector<char*> tool_argv(std::string& name, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv{name.data()};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// The exit status, or 128 + the signal number, as a shell reports it.
+int wait_status(int pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Feeds standard input and drains both output pipes without deadlocking.
 void pump(int in, const std::string& input, int out, int err, tool_result& result)
 {
@@ -75,9 +92,7 @@ tool_result run_tool(const std::vector<std::string>& args, const tool_options& o
         throw std::runtime_error("pipe failed");
     const std::string binary = tool_path().string();
     std::string name = options.program_name.empty() ? binary : options.program_name;
-    std::vector<char*> argv{name.data()};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = tool_argv(name, args);
 
     ::signal(SIGPIPE, SIG_IGN);
     const pid_t pid = ::fork();
@@ -87,9 +102,7 @@ tool_result run_tool(const std::vector<std::string>& args, const tool_options& o
     ::close(err[1]);
     tool_result result;
     pump(in[1], options.input, out[0], err[0], result);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = wait_status(pid);
     return result;
 }
 
@@ -133,10 +146,8 @@ spawned_tool spawn_tool(const std::vector<std::string>& args, const fs::path& ou
     spawned_tool tool;
     tool.out_file = output_dir / "spawned.out";
     tool.err_file = output_dir / "spawned.err";
-    const std::string binary = tool_path().string();
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::string binary = tool_path().string();
+    std::vector<char*> argv = tool_argv(binary, args);
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = ::open(tool.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err = ::open(tool.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -150,10 +161,8 @@ spawned_tool spawn_tool(const std::vector<std::string>& args, const fs::path& ou
 
 tool_result wait_tool(const spawned_tool& tool)
 {
-    int status = 0;
-    ::waitpid(tool.pid, &status, 0);
     tool_result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = wait_status(tool.pid);
     result.out = read_file(tool.out_file);
     result.err = read_file(tool.err_file);
     return result;
