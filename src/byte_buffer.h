@@ -41,7 +41,7 @@ private:
     {
         std::size_t wanted = capacity_ ? capacity_ * 2 : 256;
         while (wanted - size_ < n) wanted *= 2;
-        auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
+        std::unique_ptr<char[]> bigger(new char[wanted]); // left uninitialised: it is written before read
         if (size_) std::memcpy(bigger.get(), storage_.get(), size_);
         storage_ = std::move(bigger);
         capacity_ = wanted;

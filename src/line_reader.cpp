@@ -1,46 +1,38 @@
 #include "line_reader.h"
 
-#include "interrupts.h"
-
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-int open_map_input(const std::string& path, struct stat& before, std::string& error)
+bool open_map_input(const std::string& path, platform::file& input, platform::file_state& before,
+                    std::string& error)
 {
     before = {};
     if (path == "-") {
-        ::fstat(STDIN_FILENO, &before);
-        return STDIN_FILENO;
+        input = platform::file::standard_input();
+        platform::describe(input, before);
+        return true;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open input '" + path + "': " + std::strerror(errno);
-        return -1;
+    std::string why;
+    if (!platform::open_for_reading(path, input, why)) {
+        error = "cannot open input '" + path + "': " + why;
+        return false;
     }
-    struct stat& st = before;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        error = "cannot read input '" + path + "': " + std::strerror(EISDIR);
-        return -1;
+    if (platform::describe(input, before) && before.directory) {
+        error = "cannot read input '" + path + "': Is a directory";
+        return false;
     }
-    return fd;
+    return true;
 }
 
-bool input_changed(int fd, const struct stat& before, std::uint64_t bytes_read)
+bool input_changed(const platform::file& input, const platform::file_state& before, std::uint64_t bytes_read)
 {
-    if (!S_ISREG(before.st_mode)) return false;
-    struct stat after {};
-    if (::fstat(fd, &after) != 0) return true;
-    return after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-           after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
-           bytes_read != static_cast<std::uint64_t>(before.st_size);
+    if (!before.regular) return false;
+    platform::file_state after;
+    if (!platform::describe(input, after)) return true;
+    return after.size != before.size || after.modified != before.modified || bytes_read != before.size;
 }
 
-line_reader::line_reader(int fd, std::size_t block_size)
-    : fd_(fd), capacity_(block_size), buffer_(std::make_unique_for_overwrite<char[]>(block_size))
+line_reader::line_reader(platform::file& input, std::size_t block_size)
+    : input_(input), capacity_(block_size), buffer_(new char[block_size])
 {
 }
 
@@ -56,7 +48,7 @@ bool line_reader::next(std::string_view& line)
         }
         scanned_ = end_;
         if (at_end_ || !fill()) {
-            if (error_ || begin_ == end_) return false;
+            if (failed_ || begin_ == end_) return false;
             line = std::string_view(buffer_.get() + begin_, end_ - begin_);
             begin_ = scanned_ = end_;
             return true;
@@ -75,26 +67,18 @@ bool line_reader::fill()
         begin_ = 0;
     }
     if (end_ == capacity_) {
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+        std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
         std::memcpy(bigger.get(), buffer_.get(), end_);
         buffer_ = std::move(bigger);
         capacity_ *= 2;
     }
-    for (;;) {
-        if (interrupted()) {
-            error_ = EINTR;
-            at_end_ = true;
-            return false;
-        }
-        const ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-        if (n > 0) {
-            end_ += static_cast<std::size_t>(n);
-            bytes_read_ += static_cast<std::uint64_t>(n);
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error_ = errno;
-        at_end_ = true;
-        return false;
+    const std::ptrdiff_t n = input_.read(buffer_.get() + end_, capacity_ - end_, error_);
+    if (n > 0) {
+        end_ += static_cast<std::size_t>(n);
+        bytes_read_ += static_cast<std::uint64_t>(n);
+        return true;
     }
+    failed_ = n < 0;
+    at_end_ = true;
+    return false;
 }

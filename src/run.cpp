@@ -1,18 +1,15 @@
 #include "run.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "bounds.h"
 #include "byte_buffer.h"
 #include "command_line.h"
-#include "interrupts.h"
 #include "line_reader.h"
 #include "line_rewriter.h"
+#include "platform.h"
 #include "safe_output.h"
 #include "warnings.h"
 
@@ -41,8 +38,8 @@ int stop(safe_output& output)
 {
     const bool replacing = !output.temporary_path().empty();
     output.abandon();
-    const int signal_number = interrupted();
-    print(stderr, "mapshift: interrupted by SIG" + std::string(sigabbrev_np(signal_number)) +
+    const int signal_number = platform::stop_request();
+    print(stderr, "mapshift: interrupted by " + platform::stop_request_name(signal_number) +
                       (replacing ? "; no output file was changed\n" : "; the output is incomplete\n"));
     return exit_signal_base + signal_number;
 }
@@ -55,15 +52,12 @@ std::string input_name(const std::string& path)
 int move_map(const command_line& command, bounds& b)
 {
     std::string error;
-    struct stat input_before {};
-    const int input = open_map_input(command.input_path, input_before, error);
-    if (input < 0) return fail(error);
+    platform::file input;
+    platform::file_state input_before;
+    if (!open_map_input(command.input_path, input, input_before, error)) return fail(error);
 
     safe_output output;
-    if (!output.open(command.output_path, error)) {
-        if (input != STDIN_FILENO) ::close(input);
-        return fail(error);
-    }
+    if (!output.open(command.output_path, error)) return fail(error);
 
     const rewrite_settings settings{command.offsets, command.keep_case, command.texture_lock};
     line_reader reader(input);
@@ -78,16 +72,16 @@ int move_map(const command_line& command, bounds& b)
                         ": a moved coordinate is outside the signed 32-bit range");
         if (report.kept_anything()) warnings.add(report, context.lines);
         if (buffer.size() >= flush_size) {
-            if (!output.write(buffer.view(), error)) return interrupted() ? stop(output) : fail(error);
+            if (!output.write(buffer.view(), error)) return platform::stop_request() ? stop(output) : fail(error);
             buffer.clear();
         }
     }
     warnings.at_end(context);
-    const int read_error = reader.error();
-    const bool changed = !read_error && input_changed(input, input_before, reader.bytes_read());
-    if (input != STDIN_FILENO) ::close(input);
-    if (interrupted()) return stop(output);
-    if (read_error) return fail("cannot read input '" + input_name(command.input_path) + "': " + std::strerror(read_error));
+    const std::string read_error = reader.error();
+    const bool changed = read_error.empty() && input_changed(input, input_before, reader.bytes_read());
+    input.close(error);
+    if (platform::stop_request()) return stop(output);
+    if (!read_error.empty()) return fail("cannot read input '" + input_name(command.input_path) + "': " + read_error);
     if (changed) return fail("input '" + command.input_path + "' changed while it was read; run again once it is stable");
     const bool map_on_stdout = output.is_standard_output();
     if (!output.write(buffer.view(), error) || !output.commit(error)) return fail(error);
@@ -103,8 +97,11 @@ int move_map(const command_line& command, bounds& b)
 int run_mapshift(int argc, char** argv)
 {
     bounds b = bounds_init();
-    const std::string program = argc > 0 ? argv[0] : "mapshift";
-    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    platform::use_binary_standard_streams();
+    const std::vector<std::string> arguments = platform::arguments(argc, argv);
+    const std::string program = arguments.empty() ? "mapshift" : arguments.front();
+    std::vector<std::string_view> args;
+    for (std::size_t i = 1; i < arguments.size(); ++i) args.push_back(arguments[i]);
 
     const parsed_command parsed = parse_command_line(args);
     switch (parsed.action) {
@@ -123,6 +120,6 @@ int run_mapshift(int argc, char** argv)
     case command_action::run:
         break;
     }
-    catch_interrupts();
+    platform::catch_stop_requests();
     return move_map(parsed.command, b);
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+
+#include "platform.h"
 
 // Where the output map goes. A regular file (or a path that does not exist
-// yet) is written to a new temporary file beside it and renamed over it only
+// yet) is written to a new temporary file beside it and put in its place only
 // when the whole map is written, so a failed run never harms an existing map.
-// "-" is standard output; other existing non-regular files (/dev/null, a pipe)
-// are written directly.
+// "-" is standard output; other existing non-regular files (/dev/null, NUL,
+// a pipe) are written directly.
 class safe_output {
 public:
     safe_output() = default;
@@ -31,11 +33,11 @@ public:
 private:
     enum class kind { closed, standard_output, direct, replace };
 
-    bool open_temporary(mode_t keep_mode, bool keep, std::string& error);
-    bool fail(const char* what, int err, std::string& error);
+    bool open_temporary(std::uint32_t attributes, bool keep, std::string& error);
+    bool fail(const char* what, const std::string& why, std::string& error);
 
     kind kind_ = kind::closed;
-    int fd_ = -1;
+    platform::file file_;
     std::string path_;
     std::string target_;
     std::string temp_;

@@ -1,10 +1,12 @@
 #include "texture_lock.h"
 
 #include <array>
-#include <system_error>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "decimal.h"
 #include "line_text.h"
@@ -25,11 +27,15 @@ vec3 cross(const vec3& a, const vec3& b)
 
 double value_of(const map_number& n)
 {
-    std::string_view text = n.text;
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    // strtod wants a terminated string; numbers short enough for the stack
+    // buffer (all but freak ones) cost no allocation.
+    char small[64];
+    if (n.text.size() < sizeof small) {
+        std::memcpy(small, n.text.data(), n.text.size());
+        small[n.text.size()] = '\0';
+        return std::strtod(small, nullptr);
+    }
+    return std::strtod(std::string(n.text).c_str(), nullptr);
 }
 
 // A field: a number standing alone, ended by white space, the line's end or `stop`.
