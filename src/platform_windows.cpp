@@ -226,7 +226,7 @@ bool inspect_output(const std::string& path, output_target& target, file& f, std
     const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND) {
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
             target = {output_kind::missing, 0};
             return true;
         }

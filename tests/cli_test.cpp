@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -16,8 +14,8 @@ const std::string untouched = "an earlier map that must survive\n";
 
 class cli : public testing::Test {
 protected:
-    std::string in() const { return (dir / "in.map").string(); }
-    std::string out() const { return (dir / "out.map").string(); }
+    std::string in() const { return utf8(dir / "in.map"); }
+    std::string out() const { return utf8(dir / "out.map"); }
     strings args(const std::string& x = "8", const std::string& y = "-8", const std::string& z = "16") const
     {
         return {in(), out(), x, y, z};
@@ -119,8 +117,8 @@ TEST_F(cli, failures_leave_existing_output_untouched)
         strings args;
         const char* message;
     } rows[] = {
-        {"missing input", {(dir / "missing.map").string(), out(), "1", "2", "3"}, "cannot open input"},
-        {"input is a directory", {dir.path().string(), out(), "1", "2", "3"}, "Is a directory"},
+        {"missing input", {utf8(dir / "missing.map"), out(), "1", "2", "3"}, "cannot open input"},
+        {"input is a directory", {utf8(dir.path()), out(), "1", "2", "3"}, "Is a directory"},
         {"coordinate out of range", args(), "in.map:2: a moved coordinate is outside the signed 32-bit range"},
     };
     for (const row& r : rows) {
@@ -144,10 +142,10 @@ TEST_F(cli, out_of_range_writes_no_new_output)
 TEST_F(cli, output_into_missing_directory_fails)
 {
     write_file(in(), small_map);
-    const tool_result r = run_tool({in(), (dir / "nowhere" / "out.map").string(), "1", "2", "3"});
+    const tool_result r = run_tool({in(), utf8(dir / "nowhere" / "out.map"), "1", "2", "3"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot create output"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(missing_directory_text()), std::string::npos) << r.err;
 }
 
 TEST_F(cli, write_failing_part_way_keeps_old_output_and_leaves_no_temporary)
@@ -156,6 +154,7 @@ TEST_F(cli, write_failing_part_way_keeps_old_output_and_leaves_no_temporary)
     while (big.size() < (4 << 20)) big += "( 1 2 3 ) ( 4 5 6 ) ( 7 8 9 ) WALL 0 0 0 1 1\n";
     write_file(in(), big);
     write_file(out(), untouched);
+    if (const std::string why = cannot_limit_file_size(); !why.empty()) GTEST_SKIP() << why;
     tool_options options;
     options.file_size_limit = 1 << 20;
     const tool_result r = run_tool(args(), options);
@@ -169,7 +168,8 @@ TEST_F(cli, write_failing_part_way_keeps_old_output_and_leaves_no_temporary)
 TEST_F(cli, full_device_fails_the_run)
 {
     write_file(in(), small_map);
-    const tool_result r = run_tool({in(), "/dev/full", "1", "2", "3"});
+    if (full_device().empty()) GTEST_SKIP() << "this system has no device that is always full";
+    const tool_result r = run_tool({in(), full_device(), "1", "2", "3"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
@@ -187,11 +187,9 @@ TEST_F(cli, same_path_rewrites_in_place)
 TEST_F(cli, read_only_input_is_read)
 {
     write_file(in(), small_map);
-    // Root ignores permission bits; the immutable flag refuses writes even to root.
-    if (std::system(("chattr +i '" + in() + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "chattr +i is not supported on this file system";
+    if (const std::string why = make_unwritable(in()); !why.empty()) GTEST_SKIP() << why;
     const tool_result r = run_tool(args());
-    std::system(("chattr -i '" + in() + "'").c_str());
+    make_writable(in());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(out()), small_map_moved);
 }
@@ -210,8 +208,10 @@ TEST_F(cli, symbolic_link_output_replaces_its_target)
 {
     write_file(in(), small_map);
     write_file(dir / "real.map", untouched);
-    fs::create_symlink("real.map", dir / "link.map");
-    EXPECT_EQ(run_tool({in(), (dir / "link.map").string(), "8", "-8", "16"}).status, 0);
+    std::error_code ec;
+    fs::create_symlink("real.map", dir / "link.map", ec);
+    if (ec) GTEST_SKIP() << "cannot make a symbolic link here: " << ec.message();
+    EXPECT_EQ(run_tool({in(), utf8(dir / "link.map"), "8", "-8", "16"}).status, 0);
     EXPECT_TRUE(fs::is_symlink(dir / "link.map"));
     EXPECT_EQ(read_file(dir / "real.map"), small_map_moved);
 }
@@ -220,11 +220,45 @@ TEST_F(cli, existing_output_keeps_its_permission_bits)
 {
     write_file(in(), small_map);
     write_file(out(), untouched);
-    ::chmod(out().c_str(), 0640);
+    if (const std::string why = cannot_keep_permission_bits(); !why.empty()) GTEST_SKIP() << why;
+    const fs::perms bits = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(out(), bits);
     EXPECT_EQ(run_tool(args()).status, 0);
-    struct stat st {};
-    ASSERT_EQ(::stat(out().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(fs::status(out()).permissions(), bits);
+}
+
+TEST_F(cli, non_ascii_file_names)
+{
+    const fs::path in_path = dir.path() / fs::path(u8"k\u00e4ll\u00e4re \u5730\u56fe.map");
+    const fs::path out_path = dir.path() / fs::path(u8"\u00fcber \u0434\u0432\u043e\u0440.map");
+    write_file(in_path, small_map);
+    const tool_result r = run_tool({utf8(in_path), utf8(out_path), "8", "-8", "16"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(out_path), small_map_moved);
+
+    const tool_result missing = run_tool({utf8(dir.path() / fs::path(u8"\u00e9t\u00e9.map")), out(), "1", "2", "3"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot open input '" + utf8(dir.path() / fs::path(u8"\u00e9t\u00e9.map")) + "'"),
+              std::string::npos)
+        << missing.err;
+}
+
+TEST_F(cli, null_device_output_is_written_directly)
+{
+    write_file(in(), small_map);
+    const tool_result r = run_tool({in(), null_device(), "8", "-8", "16"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, small_map_summary);
+    EXPECT_EQ(dir.entries(), strings{"in.map"});
+}
+
+TEST_F(cli, line_ends_pass_through_standard_streams_unchanged)
+{
+    tool_options options;
+    options.input = "{\r\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) A 0 0 0 1 1\r\n}\n\"origin\" \"1 2 3\"\r\n";
+    const tool_result r = run_tool({"-", "-", "8", "-8", "16"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\r\n( 8 -8 16 ) ( 9 -8 16 ) ( 8 -7 16 ) a 0 0 0 1 1\r\n}\n\"origin\" \" 9 -6 19 \"\r\n");
 }
 
 TEST_F(cli, options)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "background_tool.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +98,14 @@ TEST_F(faults, unreadable_input_is_refused)
     write_file(in, big_map(1));
     tool_options options;
     if (::geteuid() == 0) {
-        options.as_nobody = true; // root reads anything; nobody cannot read a 0600 file of root's
+        // Root reads anything; nobody cannot read a 0600 file of root's. The
+        // build tree may sit where nobody cannot reach (a 0700 home), so
+        // nobody runs a copy of the tool from the scratch directory.
+        options.as_nobody = true;
+        options.binary = dir / "mapshift-copy";
+        fs::copy_file(tool_path(), options.binary);
+        fs::permissions(options.binary, fs::perms::owner_all | fs::perms::group_exec | fs::perms::group_read |
+                                            fs::perms::others_exec | fs::perms::others_read);
         ::chmod(dir.path().c_str(), 0777);
         ::chmod(out.c_str(), 0666);
     }

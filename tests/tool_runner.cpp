@@ -1,16 +1,10 @@
 #include "tool_runner.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <poll.h>
+#include <random>
 #include <stdexcept>
-#include <grp.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,95 +15,10 @@ fs::path tool_path()
     return path;
 }
 
-namespace {
-
-// Runs in the forked child: only async-signal-safe work until exec.
-[[noreturn]] void exec_child(const std::string& binary, std::vector<char*>& argv, const tool_options& options, int in,
-                             int out, int err)
-{
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    if (options.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-        ::_exit(126);
-    if (options.file_size_limit >= 0) {
-        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails instead of killing
-        const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-}
-
-// The argument vector for execv; `name` and `args` must outlive it.
-std::vector<char*> tool_argv(std::string& name, const std::vector<std::string>& args)
-{
-    std::vector<char*> argv{name.data()};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    return argv;
-}
-
-// The exit status, or 128 + the signal number, as a shell reports it.
-int wait_status(int pid)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Feeds standard input and drains both output pipes without deadlocking.
-void pump(int in, const std::string& input, int out, int err, tool_result& result)
-{
-    std::size_t written = 0;
-    if (input.empty()) ::close(in), in = -1;
-    while (out >= 0 || err >= 0) {
-        pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
-        ::poll(fds, 3, -1);
-        char chunk[65536];
-        for (int i = 0; i < 2; ++i) {
-            int& fd = i == 0 ? out : err;
-            if (fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n <= 0) ::close(fd), fd = -1;
-            else (i == 0 ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
-        }
-        if (in >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t n = ::write(in, input.data() + written, input.size() - written);
-            if (n > 0) written += static_cast<std::size_t>(n);
-            if (n <= 0 || written == input.size()) ::close(in), in = -1;
-        }
-    }
-    if (in >= 0) ::close(in);
-}
-
-} // namespace
-
-tool_result run_tool(const std::vector<std::string>& args, const tool_options& options)
-{
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
-        throw std::runtime_error("pipe failed");
-    const std::string binary = tool_path().string();
-    std::string name = options.program_name.empty() ? binary : options.program_name;
-    std::vector<char*> argv = tool_argv(name, args);
-
-    ::signal(SIGPIPE, SIG_IGN);
-    const pid_t pid = ::fork();
-    if (pid == 0) exec_child(binary, argv, options, in[0], out[1], err[1]);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    tool_result result;
-    pump(in[1], options.input, out[0], err[0], result);
-    result.status = wait_status(pid);
-    return result;
-}
-
 std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + utf8(path));
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -117,14 +26,26 @@ void write_file(const fs::path& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+    if (!out.flush()) throw std::runtime_error("cannot write " + utf8(path));
+}
+
+std::string utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 scratch_dir::scratch_dir()
 {
-    std::string pattern = (fs::temp_directory_path() / "mapshift-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("mapshift-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a scratch directory");
 }
 
 scratch_dir::~scratch_dir()
@@ -136,34 +57,7 @@ scratch_dir::~scratch_dir()
 std::vector<std::string> scratch_dir::entries() const
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
-}
-
-spawned_tool spawn_tool(const std::vector<std::string>& args, const fs::path& output_dir)
-{
-    spawned_tool tool;
-    tool.out_file = output_dir / "spawned.out";
-    tool.err_file = output_dir / "spawned.err";
-    std::string binary = tool_path().string();
-    std::vector<char*> argv = tool_argv(binary, args);
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = ::open(tool.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err = ::open(tool.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    tool.pid = ::fork();
-    if (tool.pid == 0) exec_child(binary, argv, tool_options{}, in, out, err);
-    ::close(in);
-    ::close(out);
-    ::close(err);
-    return tool;
-}
-
-tool_result wait_tool(const spawned_tool& tool)
-{
-    tool_result result;
-    result.status = wait_status(tool.pid);
-    result.out = read_file(tool.out_file);
-    result.err = read_file(tool.err_file);
-    return result;
 }
