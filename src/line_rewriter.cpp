@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "decimal.h"
@@ -82,12 +83,14 @@ void include_moved(bounds& b, const moved_value (&value)[3])
 // How many of the eight bytes in x (first byte lowest) are ASCII digits
 // before the first that is not. Carries from a non-digit byte only reach
 // bytes after it, which do not count.
+static_assert(std::endian::native == std::endian::little, "the eight-byte digit scan reads bytes little-endian");
+
 inline int leading_digits(std::uint64_t x)
 {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     const std::uint64_t t = x ^ (0x30 * ones);
     const std::uint64_t not_digit = (t | (t + 0x06 * ones)) & (0xF0 * ones);
-    return not_digit ? __builtin_ctzll(not_digit) / 8 : 8;
+    return not_digit ? std::countr_zero(not_digit) / 8 : 8;
 }
 
 // The value of the first n (1 to 8) digits in x, eight at a time.
