@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -16,11 +17,24 @@ namespace platform {
 class file {
 public:
     file() = default;
-    file(file&& other) noexcept;
-    file& operator=(file&& other) noexcept;
+    file(file&& other) noexcept : handle_(other.handle_), owned_(other.owned_) { other.handle_ = closed_handle; }
+    file& operator=(file&& other) noexcept
+    {
+        if (this != &other) {
+            std::string ignored;
+            close(ignored);
+            handle_ = std::exchange(other.handle_, closed_handle);
+            owned_ = other.owned_;
+        }
+        return *this;
+    }
     file(const file&) = delete;
     file& operator=(const file&) = delete;
-    ~file();
+    ~file()
+    {
+        std::string ignored;
+        close(ignored);
+    }
 
     bool is_open() const { return handle_ != closed_handle; }
 

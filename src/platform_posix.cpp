@@ -52,29 +52,6 @@ std::string directory_part(const std::string& path)
 
 } // namespace
 
-file::file(file&& other) noexcept : handle_(other.handle_), owned_(other.owned_)
-{
-    other.handle_ = closed_handle;
-}
-
-file& file::operator=(file&& other) noexcept
-{
-    if (this != &other) {
-        std::string ignored;
-        close(ignored);
-        handle_ = other.handle_;
-        owned_ = other.owned_;
-        other.handle_ = closed_handle;
-    }
-    return *this;
-}
-
-file::~file()
-{
-    std::string ignored;
-    close(ignored);
-}
-
 std::ptrdiff_t file::read(char* to, std::size_t size, std::string& why)
 {
     for (;;) {

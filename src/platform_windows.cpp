@@ -1,12 +1,6 @@
 // Windows: wide-character file API with UTF-8 paths, binary streams,
 // console control events in place of signals.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include <shellapi.h>
 
@@ -17,7 +11,46 @@
 
 #include "platform.h"
 
+namespace windows_api {
+
+std::wstring wide(const std::string& utf8)
+{
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
+    return text;
+}
+
+std::string narrow(const wchar_t* text, std::size_t size)
+{
+    if (size == 0) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+std::string error_text(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = n ? narrow(buffer, n) : "system error " + std::to_string(code);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace windows_api
+
 namespace platform {
+
+using windows_api::error_text;
+using windows_api::narrow;
+using windows_api::wide;
 
 namespace {
 
@@ -40,38 +73,6 @@ constexpr DWORD max_chunk = 1u << 30;
 volatile LONG caught_signal = 0;
 
 HANDLE handle_of(const file& f) { return reinterpret_cast<HANDLE>(f.handle()); }
-
-std::wstring wide(const std::string& utf8)
-{
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-    return text;
-}
-
-std::string narrow(const wchar_t* text, std::size_t size)
-{
-    if (size == 0) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
-
-// The system's own text for an error code, without its trailing full stop.
-std::string error_text(DWORD code)
-{
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = n ? narrow(buffer, n) : "system error " + std::to_string(code);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
-        text.pop_back();
-    return text;
-}
 
 bool fail_with(DWORD code, std::string& why)
 {
@@ -109,29 +110,6 @@ BOOL WINAPI note_control(DWORD event)
 }
 
 } // namespace
-
-file::file(file&& other) noexcept : handle_(other.handle_), owned_(other.owned_)
-{
-    other.handle_ = closed_handle;
-}
-
-file& file::operator=(file&& other) noexcept
-{
-    if (this != &other) {
-        std::string ignored;
-        close(ignored);
-        handle_ = other.handle_;
-        owned_ = other.owned_;
-        other.handle_ = closed_handle;
-    }
-    return *this;
-}
-
-file::~file()
-{
-    std::string ignored;
-    close(ignored);
-}
 
 std::ptrdiff_t file::read(char* to, std::size_t size, std::string& why)
 {

@@ -1,11 +1,5 @@
 // Starts the tool with CreateProcessW.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include "tool_runner.h"
 
@@ -13,17 +7,9 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+using windows_api::wide;
 
 namespace {
-
-std::wstring wide(const std::string& utf8)
-{
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-    return text;
-}
 
 // One argument quoted so that CommandLineToArgvW gives it back unchanged.
 std::wstring quoted(const std::wstring& arg)
@@ -138,15 +124,4 @@ void make_writable(const fs::path& path)
 std::string null_device() { return "NUL"; }
 std::string full_device() { return ""; }
 
-std::string missing_directory_text()
-{
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer, n);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
-        text.pop_back();
-    return utf8(fs::path(text));
-}
+std::string missing_directory_text() { return windows_api::error_text(ERROR_PATH_NOT_FOUND); }
