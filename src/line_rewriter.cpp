@@ -63,6 +63,21 @@ bool only_numbers(const char* open, const char* stop)
     return true;
 }
 
+// Exactly "( ( n n n ) ( n n n ) )", white space aside: the texture matrix
+// of a brush primitive face.
+bool is_texture_matrix(const char* open, const char* end)
+{
+    const char* p = skip_space(open + 1, end);
+    map_number row[3];
+    for (int i = 0; i < 2; ++i) {
+        if (p == end || *p != '(') return false;
+        const char* close = numbers_group(p, end, row, 3);
+        if (!close) return false;
+        p = skip_space(close + 1, end);
+    }
+    return p < end && *p == ')';
+}
+
 const char* find_key(const char* from, const char* end, std::string_view key, bool lower)
 {
     for (const char* q = find_char(from, end, '"'); q < end; q = find_char(q + 1, end, '"')) {
@@ -268,7 +283,8 @@ private:
     const char* plane_group(const char* open);
     const char* kept_group(const char* open, const char* limit, bool silent);
     bool origin_rule(const char* cursor);
-    bool transform_rule(const char* cursor);
+    const char* move_transform(const char* cursor, const char* key, const char* to);
+    bool copy_with_keys(const char* from, const char* to, bool before_group);
 
     bool write_moved(const map_number& n, std::int32_t offset, moved_value& value);
     bool write_moved_triple(const map_number (&numbers)[3]);
@@ -279,6 +295,10 @@ private:
     {
         copy(cursor, line_.end);
         out_.append(line_.eol);
+    }
+    void finish_line_with_keys(const char* cursor)
+    {
+        if (copy_with_keys(cursor, line_.end, false)) out_.append(line_.eol);
     }
 
     line_parts line_;
@@ -321,14 +341,21 @@ void line_rewrite::copy_up_to(const char* from, const map_number& n)
 
 void line_rewrite::lock_texture(line_mode mode)
 {
+    const char* first_open = find_char(line_.begin, line_.end, '(');
     if (mode == line_mode::plane_brush) {
         // Plane faces carry a texture matrix, which has no offsets to set.
         map_number plane[4];
-        const char* open = skip_space(line_.begin, line_.end);
-        if (open < line_.end && *open == '(' && numbers_group(open, line_.end, plane, 4)) ++report_.kept_faces;
+        if (first_open < line_.end && numbers_group(first_open, line_.end, plane, 4)) ++report_.kept_faces;
         return;
     }
-    if (lock_face_texture(line_.begin, line_.end, settings_.offsets, lock_) == face_kind::kept) ++report_.kept_faces;
+    const face_kind kind = lock_face_texture(line_.begin, line_.end, settings_.offsets, lock_);
+    if (kind == face_kind::kept) ++report_.kept_faces;
+    // Text before the first point makes it no face the lock can trust, but
+    // its points still move: count it if the rest reads as a face.
+    face_lock ignored;
+    if (kind == face_kind::not_face && first_open < line_.end &&
+        lock_face_texture(first_open, line_.end, settings_.offsets, ignored) != face_kind::not_face)
+        ++report_.kept_faces;
 }
 
 line_report line_rewrite::run()
@@ -346,21 +373,19 @@ line_report line_rewrite::run()
         return report_;
     }
 
-    if (settings_.texture_lock && mode != line_mode::patch) lock_texture(mode);
+    if (settings_.texture_lock && mode != line_mode::patch && mode != line_mode::untracked) lock_texture(mode);
     const char* cursor = line_.begin;
     for (const char* open = find_open(cursor, line_.end); open < line_.end; open = find_open(cursor, line_.end)) {
-        copy(cursor, open);
+        if (!copy_with_keys(cursor, open, true)) return report_;
         switch (mode) {
         case line_mode::patch: cursor = patch_group(open); break;
         case line_mode::plane_brush: cursor = plane_group(open); break;
+        case line_mode::untracked: cursor = kept_group(open, line_.end, false); break;
         default: cursor = world_group(open, mode == line_mode::brush_def); break;
         }
         if (!cursor) return report_;
     }
-    // Both key rules look for a quote first; most lines have none.
-    const bool has_quote = mode == line_mode::world && find_char(cursor, line_.end, '"') != line_.end;
-    if (has_quote && (origin_rule(cursor) || transform_rule(cursor))) return report_;
-    finish_line(cursor);
+    if (!origin_rule(cursor)) finish_line_with_keys(cursor);
     return report_;
 }
 
@@ -409,8 +434,7 @@ const char* line_rewrite::world_group(const char* open, bool matrices_are_textur
         out_.push(' ');
         return close;
     }
-    const bool texture_matrix = matrices_are_texture && has_nested_group(open, group_end(open, line_.end));
-    return kept_group(open, line_.end, texture_matrix);
+    return kept_group(open, line_.end, matrices_are_texture && is_texture_matrix(open, line_.end));
 }
 
 // In a patch, a row group holds control points ( x y z u v ); the first three
@@ -461,14 +485,17 @@ const char* line_rewrite::plane_group(const char* open)
         copy(plane[3].text.data() + plane[3].text.size(), close + 1);
         return close + 1;
     }
-    return kept_group(open, line_.end, has_nested_group(open, group_end(open, line_.end)));
+    return kept_group(open, line_.end, is_texture_matrix(open, line_.end));
 }
 
 // The origin key's value is replaced by the moved point in the fixed origin
 // form. Indentation before the key is dropped; any other text before or
-// after the value stays. Returns true when it wrote the rest of the line.
+// after the value stays (group transforms in it move). Returns true when it
+// wrote the rest of the line.
 bool line_rewrite::origin_rule(const char* cursor)
 {
+    // Most lines hold no quote, and so no key.
+    if (find_char(cursor, line_.end, '"') == line_.end) return false;
     const char* key = find_key(cursor, line_.end, origin_key, lower_);
     if (key == line_.end) return false;
     const char* open = find_char(key + origin_key.size(), line_.end, '"');
@@ -481,39 +508,61 @@ bool line_rewrite::origin_rule(const char* cursor)
         ++report_.kept_origins;
         return false;
     }
-    if (!(cursor == line_.begin && skip_space(cursor, key) == key)) copy(cursor, key);
+    if (!(cursor == line_.begin && skip_space(cursor, key) == key) && !copy_with_keys(cursor, key, false)) return true;
     out_.append("\"origin\" \" ");
     if (!write_moved_triple(numbers)) return true;
     out_.append(" \"");
-    copy(close + 1, line_.end);
+    if (!copy_with_keys(close + 1, line_.end, false)) return true;
     out_.append(line_.eol.empty() ? std::string_view("\n") : line_.eol);
+    return true;
+}
+
+// Copies [from, to), moving the translation column of each group transform
+// in it. An origin standing before a group is counted: origins move only
+// after a line's last group. False when a moved number fell out of range.
+bool line_rewrite::copy_with_keys(const char* from, const char* to, bool before_group)
+{
+    if (find_char(from, to, '"') == to) {
+        copy(from, to);
+        return true;
+    }
+    if (before_group) {
+        const char* key = find_key(from, to, origin_key, lower_);
+        if (key != to && find_char(key + origin_key.size(), to, '"') != to) ++report_.kept_origins;
+    }
+    const char* cursor = from;
+    for (const char* key = find_key(cursor, to, transform_key, lower_); key != to;
+         key = find_key(cursor, to, transform_key, lower_)) {
+        cursor = move_transform(cursor, key, to);
+        if (!cursor) return false;
+    }
+    copy(cursor, to);
     return true;
 }
 
 // A group transform is a 4x4 matrix in row order; its translation column,
 // the 4th, 8th and 12th numbers, moves with the map. Everything else stays.
-bool line_rewrite::transform_rule(const char* cursor)
+// Copies from `cursor` and returns where copying goes on, or nullptr when a
+// moved number fell out of range.
+const char* line_rewrite::move_transform(const char* cursor, const char* key, const char* to)
 {
-    const char* key = find_key(cursor, line_.end, transform_key, lower_);
-    if (key == line_.end) return false;
-    const char* open = find_char(key + transform_key.size(), line_.end, '"');
-    if (open == line_.end) return false;
-
+    const char* after_key = key + transform_key.size();
+    const char* open = find_char(after_key, to, '"');
     map_number numbers[transform_numbers];
-    const char* close = scan_numbers(open + 1, line_.end, numbers, transform_numbers);
-    if (!close || close == line_.end || *close != '"') {
-        ++report_.kept_transforms;
-        return false;
+    const char* close = open == to ? nullptr : scan_numbers(open + 1, to, numbers, transform_numbers);
+    if (!close || close == to || *close != '"') {
+        if (open != to) ++report_.kept_transforms;
+        copy(cursor, after_key);
+        return after_key;
     }
     for (int axis = 0; axis < 3; ++axis) {
         const map_number& n = numbers[4 * axis + 3];
         copy_up_to(cursor, n);
         moved_value ignored;
-        if (!write_moved(n, settings_.offsets.at(axis), ignored)) return true;
+        if (!write_moved(n, settings_.offsets.at(axis), ignored)) return nullptr;
         cursor = n.text.data() + n.text.size();
     }
-    finish_line(cursor);
-    return true;
+    return cursor;
 }
 
 // Copies text between groups, lowered if asked, to w; false when it holds a

@@ -53,14 +53,15 @@ bool map_context::observe(std::string_view line)
             entity_has_origin = false;
         }
         if (announced != block_kind::none) {
-            block = announced;
-            block_depth = depth;
+            if (block_count < max_blocks) blocks[static_cast<std::size_t>(block_count++)] = {announced, depth};
+            else if (untracked_depth == 0) untracked_depth = depth;
             announced = block_kind::none;
         }
         return true;
     }
     if (trimmed == "}") {
-        if (block != block_kind::none && depth == block_depth) block = block_kind::none;
+        if (depth == untracked_depth) untracked_depth = 0;
+        else if (block_count > 0 && depth == blocks[static_cast<std::size_t>(block_count - 1)].depth) --block_count;
         if (depth > 0) --depth;
         return true;
     }
@@ -74,6 +75,8 @@ bool map_context::observe(std::string_view line)
 line_mode map_context::mode() const
 {
     if (versioned && entity_has_origin && depth >= 2) return line_mode::relative;
+    if (untracked_depth > 0) return line_mode::untracked;
+    const block_kind block = block_count > 0 ? blocks[static_cast<std::size_t>(block_count - 1)].kind : block_kind::none;
     switch (block) {
     case block_kind::brush_def: return line_mode::brush_def;
     case block_kind::brush_def3: return line_mode::plane_brush;

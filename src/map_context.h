@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,13 @@ enum class line_mode {
     plane_brush,    // a plane ( a b c d ) then a texture matrix
     patch,          // rows of control points ( x y z u v )
     relative,       // primitives stored relative to their entity's origin: kept
+    untracked,      // inside blocks nested too deep to follow: groups kept and counted
+};
+
+// A block a keyword opened, and the brace depth of its opening brace.
+struct open_block {
+    block_kind kind = block_kind::none;
+    int depth = 0;
 };
 
 // What is carried from one line to the next: the nesting of brace-only
@@ -27,8 +35,13 @@ struct map_context {
     bool versioned = false;           // that line read "Version <number>"
     bool entity_has_origin = false;
     block_kind announced = block_kind::none;
-    block_kind block = block_kind::none;
-    int block_depth = 0;
+    // Blocks open around the line, innermost last, so that closing an inner
+    // block gives the enclosing one back. Maps nest two at most; blocks
+    // beyond the capacity are not followed (see untracked).
+    static constexpr int max_blocks = 64;
+    std::array<open_block, max_blocks> blocks{};
+    int block_count = 0;
+    int untracked_depth = 0; // the depth of the first block beyond capacity, or 0
     plane_scratch scratch;
 
     // Takes note of a line, without its line end. Returns true for brace-only

@@ -17,6 +17,9 @@ namespace {
 using vec3 = std::array<double, 3>;
 
 constexpr int decimals = 6;
+// Texture fields and new offsets are kept below this size, where a double
+// still holds far more than the six digits after the point that are written.
+constexpr double max_field = 1e8;
 
 double dot(const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -76,10 +79,27 @@ const char* scan_point(const char* p, const char* end, vec3& point)
     return close + 1;
 }
 
-double scale_of(const map_number& n)
+bool has_nonzero_digit(std::string_view digits)
 {
-    const double scale = value_of(n);
-    return scale == 0 ? 1 : scale;
+    return digits.find_first_of("123456789") != std::string_view::npos;
+}
+
+// A texture field's value; false when a double cannot hold it well enough:
+// beyond max_field (or beyond the double range), or a nonzero number that a
+// double turns into 0.
+bool field_value(const map_number& n, double& value)
+{
+    value = value_of(n);
+    if (!(std::fabs(value) < max_field)) return false;
+    return value != 0 || !(has_nonzero_digit(n.int_digits) || has_nonzero_digit(n.frac_digits));
+}
+
+// A scale of 0 counts as 1.
+bool scale_value(const map_number& n, double& scale)
+{
+    if (!field_value(n, scale)) return false;
+    if (scale == 0) scale = 1;
+    return true;
 }
 
 // cos and sin of an angle in degrees, exact at multiples of 90.
@@ -144,9 +164,10 @@ std::size_t format_offset(double value, char* text, std::size_t capacity)
 bool edit_offset(const map_number& offset, double shift, face_lock& lock)
 {
     texture_edit& e = lock.edits[lock.edit_count];
-    const double old_value = value_of(offset);
+    double old_value = 0;
+    if (!field_value(offset, old_value)) return false;
     const double new_value = old_value - shift;
-    if (!std::isfinite(new_value)) return false;
+    if (!(std::fabs(new_value) < max_field)) return false;
     char old_text[sizeof e.text];
     const std::size_t old_size = format_offset(old_value, old_text, sizeof old_text);
     e.size = format_offset(new_value, e.text, sizeof e.text);
@@ -191,11 +212,16 @@ face_kind lock_face_texture(const char* begin, const char* end, const int_triple
         after = after ? scan_axis(after, end, v_axis) : nullptr;
         after = after ? scan_fields(after, end, tail, 3) : nullptr;
         if (!after) return face_kind::kept;
-        for (std::size_t i = 0; i < 3; ++i) u[i] = value_of(u_axis[i]), v[i] = value_of(v_axis[i]);
-        return edit_offsets(u_axis[3], dot(t, u) / scale_of(tail[1]), v_axis[3], dot(t, v) / scale_of(tail[2]), lock);
+        double rotation = 0, u_scale = 1, v_scale = 1;
+        bool usable = field_value(tail[0], rotation) && scale_value(tail[1], u_scale) && scale_value(tail[2], v_scale);
+        for (std::size_t i = 0; i < 3; ++i) usable = usable && field_value(u_axis[i], u[i]) && field_value(v_axis[i], v[i]);
+        if (!usable) return face_kind::kept;
+        return edit_offsets(u_axis[3], dot(t, u) / u_scale, v_axis[3], dot(t, v) / v_scale, lock);
     }
     if (!scan_fields(fields, end, classic, 5)) return face_kind::kept;
-    classic_axes(p[0], p[1], p[2], value_of(classic[2]), u, v);
-    return edit_offsets(classic[0], dot(t, u) / scale_of(classic[3]), classic[1], dot(t, v) / scale_of(classic[4]),
-                        lock);
+    double rotation = 0, u_scale = 1, v_scale = 1;
+    if (!field_value(classic[2], rotation) || !scale_value(classic[3], u_scale) || !scale_value(classic[4], v_scale))
+        return face_kind::kept;
+    classic_axes(p[0], p[1], p[2], rotation, u, v);
+    return edit_offsets(classic[0], dot(t, u) / u_scale, classic[1], dot(t, v) / v_scale, lock);
 }
