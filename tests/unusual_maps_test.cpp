@@ -101,4 +101,20 @@ TEST_P(unusual, is_moved_or_counted)
 INSTANTIATE_TEST_SUITE_P(maps, unusual, testing::ValuesIn(unusual_maps),
                          [](const testing::TestParamInfo<unusual_map>& info) { return std::string(info.param.name); });
 
+TEST(block_tracking, blocks_nested_too_deep_to_follow_are_kept_and_counted)
+{
+    std::string map, moved;
+    for (int i = 0; i < 70; ++i) map += "patchDef2\n{\n";
+    moved = map;
+    map += "( ( 1 2 3 4 5 ) )\n";
+    moved += "( ( 1 2 3 4 5 ) )\n";
+    for (int i = 0; i < 70; ++i) map += "}\n", moved += "}\n";
+    map += "( ( 1 2 3 4 5 ) )\n( 1 2 3 )\n";
+    moved += "( ( 1 2 3 4 5 ) )\n( 9 -6 19 )\n";
+    const map_result r = rewrite_map(map, rewrite_settings{{8, -8, 16}});
+    EXPECT_EQ(r.output, moved);
+    EXPECT_EQ(r.warnings.groups.count, 2);
+    EXPECT_EQ(r.warnings.groups.first_line, 141);
+}
+
 } // namespace
