@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rewrite_settings settings;
     settings.keep_case = data[0] & 1;
     settings.texture_lock = data[0] & 2;
+    settings.classic_axes = data[0] & 4 ? axis_rule::margin : axis_rule::largest;
     std::int32_t offsets[3];
     std::memcpy(offsets, data + 1, sizeof offsets);
     settings.offsets = {offsets[0], offsets[1], offsets[2]};

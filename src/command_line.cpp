@@ -56,6 +56,14 @@ parsed_command parse_command_line(std::span<const std::string_view> args)
             parsed.command.keep_case = true;
         } else if (arg == "--texture-lock") {
             parsed.command.texture_lock = true;
+        } else if (arg == "--axis-rule=largest") {
+            parsed.command.classic_axes = axis_rule::largest;
+        } else if (arg == "--axis-rule=margin") {
+            parsed.command.classic_axes = axis_rule::margin;
+        } else if (arg.starts_with("--axis-rule")) {
+            parsed.action = command_action::bad_argument;
+            parsed.message = "option '" + std::string(arg) + "' takes =largest or =margin (see --help)";
+            return parsed;
         } else {
             parsed.action = command_action::bad_argument;
             parsed.message = "unknown option '" + std::string(arg) + "' (see --help)";
@@ -113,6 +121,15 @@ std::string help_text(std::string_view program)
            "Options:\n"
            "  --texture-lock  change each face's texture offsets so that its texture\n"
            "                  moves with it instead of sliding across it\n"
+           "  --axis-rule=largest, --axis-rule=margin\n"
+           "                  how --texture-lock picks the texture axes of classic\n"
+           "                  faces, as the map's compiler does: 'largest' normal\n"
+           "                  component (compilers of maps without patches or brush\n"
+           "                  primitives), or 'margin' (an axis must win by 0.0001;\n"
+           "                  compilers of maps with patchDef2 or brushDef blocks).\n"
+           "                  By default the map decides: 'margin' if it holds such a\n"
+           "                  block. Standard input is read once, so it gets\n"
+           "                  'largest' unless this option says otherwise.\n"
            "  --keep-case     keep letters as written (by default lines with a point\n"
            "                  group are lowercased)\n"
            "  -h, --help      show this help\n"

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "int_triple.h"
+#include "texture_lock.h"
 
 inline constexpr std::string_view mapshift_version = "1.0.0";
 
@@ -15,6 +17,7 @@ struct command_line {
     int_triple offsets;
     bool keep_case = false;
     bool texture_lock = false;
+    std::optional<axis_rule> classic_axes; // chosen from the map when not given
 };
 
 enum class command_action { run, help, version, usage, bad_argument };

@@ -288,6 +288,7 @@ private:
 
     bool write_moved(const map_number& n, std::int32_t offset, moved_value& value);
     bool write_moved_triple(const map_number (&numbers)[3]);
+    face_kind lock_face(line_mode mode, const char* from, face_lock& lock) const;
     void lock_texture(line_mode mode);
     void copy(const char* from, const char* to);
     void copy_up_to(const char* from, const map_number& n);
@@ -339,22 +340,26 @@ void line_rewrite::copy_up_to(const char* from, const map_number& n)
     if (start > line_.begin && is_digit(start[-1])) out_.push(' ');
 }
 
+// Works out the texture edits of a face in the given form, starting at `from`.
+face_kind line_rewrite::lock_face(line_mode mode, const char* from, face_lock& lock) const
+{
+    switch (mode) {
+    case line_mode::brush_def: return lock_brush_primitive_texture(from, line_.end, settings_.offsets, lock);
+    case line_mode::plane_brush: return lock_plane_primitive_texture(from, line_.end, settings_.offsets, lock);
+    default: return lock_face_texture(from, line_.end, settings_.offsets, settings_.classic_axes, lock);
+    }
+}
+
 void line_rewrite::lock_texture(line_mode mode)
 {
-    const char* first_open = find_char(line_.begin, line_.end, '(');
-    if (mode == line_mode::plane_brush) {
-        // Plane faces carry a texture matrix, which has no offsets to set.
-        map_number plane[4];
-        if (first_open < line_.end && numbers_group(first_open, line_.end, plane, 4)) ++report_.kept_faces;
-        return;
-    }
-    const face_kind kind = lock_face_texture(line_.begin, line_.end, settings_.offsets, lock_);
+    const face_kind kind = lock_face(mode, line_.begin, lock_);
     if (kind == face_kind::kept) ++report_.kept_faces;
     // Text before the first point makes it no face the lock can trust, but
     // its points still move: count it if the rest reads as a face.
+    const char* first_open = find_char(line_.begin, line_.end, '(');
     face_lock ignored;
     if (kind == face_kind::not_face && first_open < line_.end &&
-        lock_face_texture(first_open, line_.end, settings_.offsets, ignored) != face_kind::not_face)
+        lock_face(mode, first_open, ignored) != face_kind::not_face)
         ++report_.kept_faces;
 }
 

@@ -6,11 +6,13 @@
 #include "byte_buffer.h"
 #include "int_triple.h"
 #include "map_context.h"
+#include "texture_lock.h"
 
 struct rewrite_settings {
     int_triple offsets;
     bool keep_case = false;
     bool texture_lock = false;
+    axis_rule classic_axes = axis_rule::largest; // for texture lock on classic faces
 };
 
 // What one line left unmoved, or could not move.

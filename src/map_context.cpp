@@ -4,15 +4,6 @@
 
 namespace {
 
-block_kind keyword_kind(std::string_view word)
-{
-    if (word == "brushDef") return block_kind::brush_def;
-    if (word == "brushDef3") return block_kind::brush_def3;
-    if (word == "patchDef2") return block_kind::patch_def2;
-    if (word == "patchDef3") return block_kind::patch_def3;
-    return block_kind::none;
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // "Version" followed by a number, as the first line of maps whose entities
@@ -28,6 +19,15 @@ bool is_version_line(std::string_view trimmed)
 }
 
 } // namespace
+
+block_kind keyword_kind(std::string_view trimmed)
+{
+    if (trimmed == "brushDef") return block_kind::brush_def;
+    if (trimmed == "brushDef3") return block_kind::brush_def3;
+    if (trimmed == "patchDef2") return block_kind::patch_def2;
+    if (trimmed == "patchDef3") return block_kind::patch_def3;
+    return block_kind::none;
+}
 
 std::string_view trim_line(std::string_view line)
 {

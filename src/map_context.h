@@ -54,6 +54,9 @@ struct map_context {
     void origin_seen();
 };
 
+// The block a keyword line (trimmed) announces, or none.
+block_kind keyword_kind(std::string_view trimmed);
+
 // Brace-only and keyword lines start, after blanks, with one of these.
 inline bool may_be_structure(char first)
 {

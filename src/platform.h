@@ -42,6 +42,8 @@ public:
     std::ptrdiff_t read(char* to, std::size_t size, std::string& why);
     // False on failure, or when a stop request cut the write short.
     bool write_all(const char* data, std::size_t size, std::string& why);
+    // Back to the first byte, for a second pass over a regular file.
+    bool rewind(std::string& why);
     // Makes what was written survive a power cut.
     bool flush_to_disk(std::string& why);
     bool close(std::string& why);

@@ -78,6 +78,11 @@ bool file::write_all(const char* data, std::size_t size, std::string& why)
     return true;
 }
 
+bool file::rewind(std::string& why)
+{
+    return ::lseek(fd_of(*this), 0, SEEK_SET) == 0 || fail_with(errno, why);
+}
+
 bool file::flush_to_disk(std::string& why)
 {
     return ::fsync(fd_of(*this)) == 0 || fail_with(errno, why);

@@ -136,6 +136,12 @@ bool file::write_all(const char* data, std::size_t size, std::string& why)
     return true;
 }
 
+bool file::rewind(std::string& why)
+{
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(handle_of(*this), start, nullptr, FILE_BEGIN) || fail_with(GetLastError(), why);
+}
+
 bool file::flush_to_disk(std::string& why)
 {
     return FlushFileBuffers(handle_of(*this)) || fail_with(GetLastError(), why);

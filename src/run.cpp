@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "line_reader.h"
 #include "line_rewriter.h"
+#include "map_survey.h"
 #include "platform.h"
 #include "safe_output.h"
 #include "warnings.h"
@@ -59,7 +60,14 @@ int move_map(const command_line& command, bounds& b)
     safe_output output;
     if (!output.open(command.output_path, error)) return fail(error);
 
-    const rewrite_settings settings{command.offsets, command.keep_case, command.texture_lock};
+    rewrite_settings settings{command.offsets, command.keep_case, command.texture_lock};
+    if (command.classic_axes) {
+        settings.classic_axes = *command.classic_axes;
+    } else if (command.texture_lock && input_before.regular &&
+               !survey_axis_rule(input, settings.classic_axes, error)) {
+        if (platform::stop_request()) return stop(output);
+        return fail("cannot read input '" + command.input_path + "': " + error);
+    }
     line_reader reader(input);
     byte_buffer buffer;
     map_context context;

@@ -294,4 +294,44 @@ TEST_F(cli, texture_lock_and_keep_case_combine_anywhere)
         << r.err;
 }
 
+TEST_F(cli, texture_axes_follow_the_family_of_the_map)
+{
+    // This face's normal is within 0.0001 of a tie between X and Z: the two
+    // axis rules give different offsets.
+    const std::string face = "( 879.9989929199 -648 168 ) ( 864.0010070801 -648 152 ) "
+                             "( 864.0010070801 -640 152 ) wall1 0 0 0 0.5 0.5 0 0 0\n";
+    const std::string by_largest = "wall1 16 32 0 0.5 0.5 0 0 0\n";
+    const std::string by_margin = "wall1 -16 -16 0 0.5 0.5 0 0 0\n";
+    const std::string patch_further_down = "{\npatchDef2\n{\nrock\n( 1 1 0 0 0 )\n(\n( ( 0 0 0 0 0 ) )\n)\n}\n}\n";
+    const auto fields = [](const std::string& map) {
+        const std::size_t start = map.find("wall1");
+        return map.substr(start, map.find('\n', start) + 1 - start);
+    };
+    struct row {
+        const char* name;
+        std::string map;
+        strings options;
+        bool standard_input;
+        std::string expected;
+    } rows[] = {
+        {"map without patches", "{\n" + face + "}\n", {}, false, by_largest},
+        {"patch further down", "{\n" + face + "}\n" + patch_further_down, {}, false, by_margin},
+        {"standard input keeps the default", "{\n" + face + "}\n" + patch_further_down, {}, true, by_largest},
+        {"forced margin on standard input", "{\n" + face + "}\n", {"--axis-rule=margin"}, true, by_margin},
+        {"forced largest", "{\n" + face + "}\n" + patch_further_down, {"--axis-rule=largest"}, false, by_largest},
+    };
+    for (const row& r : rows) {
+        write_file(in(), r.map);
+        strings a{"--texture-lock"};
+        a.insert(a.end(), r.options.begin(), r.options.end());
+        tool_options options;
+        if (r.standard_input) options.input = r.map;
+        for (const std::string& arg : strings{r.standard_input ? "-" : in(), out(), "8", "-8", "16"}) a.push_back(arg);
+        const tool_result result = run_tool(a, options);
+        EXPECT_EQ(result.status, 0) << r.name << ": " << result.err;
+        EXPECT_EQ(fields(read_file(out())), r.expected) << r.name;
+    }
+    EXPECT_EQ(run_tool({"--axis-rule=nearest", in(), out(), "1", "2", "3"}).status, 2);
+}
+
 } // namespace

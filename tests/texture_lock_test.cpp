@@ -164,13 +164,15 @@ TEST(texture_lock, off_by_default)
               "( 8 -8 16 ) ( 8 56 16 ) ( 72 -8 16 ) floor 0 0 0 1 1\n");
 }
 
-TEST(texture_lock, plane_faces_are_counted_as_kept)
+TEST(texture_lock, plane_faces_without_a_matrix_are_counted_as_kept)
 {
     rewrite_settings settings{{8, 0, 0}};
     settings.texture_lock = true;
-    const map_result r = rewrite_map("brushDef3\n{\n( 1 0 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n", settings);
+    const map_result r = rewrite_map("brushDef3\n{\n( 1 0 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n"
+                                     "( 1 0 0 -8 ) \"a\" 0 0 0\n}\n",
+                                     settings);
     EXPECT_EQ(r.warnings.faces.count, 1);
-    EXPECT_EQ(r.warnings.faces.first_line, 3);
+    EXPECT_EQ(r.warnings.faces.first_line, 4);
 }
 
 } // namespace
