@@ -135,6 +135,7 @@ std::string help_text(std::string_view program)
            "  -h, --help      show this help\n"
            "  --version       show the version\n"
            "\n"
-           "Exit status: 0 success, 1 the run failed (no output file was changed),\n"
-           "2 bad arguments.\n";
+           "Exit status: 0 success (warnings may have been printed), 1 the run failed\n"
+           "(no output file was changed), 2 bad arguments, 128 + n stopped by signal n\n"
+           "(Ctrl+C: 130). The manual page (man mapshift) and the README say more.\n";
 }

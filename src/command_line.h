@@ -8,8 +8,8 @@
 
 #include "int_triple.h"
 #include "texture_lock.h"
+#include "version.h"
 
-inline constexpr std::string_view mapshift_version = "1.0.0";
 
 struct command_line {
     std::string input_path;
