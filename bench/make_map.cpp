@@ -1,5 +1,6 @@
 // Writes a large synthetic map for benchmarks: the same seed and size always
-// give the same bytes. Usage: make_map <seed> <megabytes> <path>
+// give the same bytes. Usage: make_map <seed> <megabytes> <path> [percent]
+// where percent is the share of faces with fractional points (default 5).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,11 +43,11 @@ std::string point(random_source& r, bool fractional)
     return "( " + coordinate(r, fractional) + " " + coordinate(r, fractional) + " " + coordinate(r, fractional) + " )";
 }
 
-void brush(random_source& r, int number, std::string& out)
+void brush(random_source& r, int number, int fractional_percent, std::string& out)
 {
     out += "// brush " + std::to_string(number) + "\n{\n";
     for (int face = 0; face < 6; ++face) {
-        const bool fractional = r.chance(5);
+        const bool fractional = r.chance(fractional_percent);
         out += point(r, fractional) + " " + point(r, fractional) + " " + point(r, fractional) + " " +
                texture_names[r.between(0, 7)] + " 0 0 0 1 1\n";
     }
@@ -64,10 +65,11 @@ void point_entity(random_source& r, std::string& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <seed> <megabytes> <path>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <seed> <megabytes> <path> [percent of fractional faces]\n", argv[0]);
         return 2;
     }
+    const int fractional_percent = argc == 5 ? std::atoi(argv[4]) : 5;
     random_source r(std::strtoull(argv[1], nullptr, 10));
     const std::uint64_t target = std::strtoull(argv[2], nullptr, 10) << 20;
     std::FILE* file = std::fopen(argv[3], "wb");
@@ -84,10 +86,10 @@ int main(int argc, char** argv)
             chunk += "}\n";
             in_world = false;
         }
-        if (in_world) brush(r, brushes++, chunk);
+        if (in_world) brush(r, brushes++, fractional_percent, chunk);
         else if (r.chance(95)) {
             chunk += "{\n\"classname\" \"func_detail\"\n";
-            brush(r, brushes++, chunk);
+            brush(r, brushes++, fractional_percent, chunk);
             chunk += "}\n";
         } else {
             point_entity(r, chunk);

@@ -45,6 +45,31 @@ map_run run_map(std::string_view map, const rewrite_settings& settings)
     return run;
 }
 
+// The map as the tool runs it: whole read blocks through rewrite_lines, with
+// readable bytes after the block.
+map_run run_map_in_blocks(std::string_view map, const rewrite_settings& settings)
+{
+    constexpr std::size_t slack = 16;
+    map_run run;
+    map_context context;
+    byte_buffer out;
+    // Bytes past the block that would pass for the rest of a group if they
+    // were ever taken for part of the line.
+    std::string padded(map);
+    while (padded.size() < map.size() + slack) padded += "7 ) ";
+    std::string_view lines(padded.data(), map.size());
+    while (!lines.empty()) {
+        line_report report;
+        lines.remove_prefix(rewrite_lines(lines, slack, settings, context, run.box, out, report));
+        if (report.out_of_range) {
+            run.out_of_range = true;
+            break;
+        }
+    }
+    run.output = std::string(out.view());
+    return run;
+}
+
 [[noreturn]] void property_failed(const char* what)
 {
     std::fprintf(stderr, "property failed: %s\n", what);
@@ -90,6 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view map(reinterpret_cast<const char*>(data + header), size - header);
 
     const map_run moved = run_map(map, settings);
+
+    // Read blocks give what single lines give.
+    const map_run blocks = run_map_in_blocks(map, settings);
+    if (blocks.out_of_range != moved.out_of_range) property_failed("blocks and lines disagree on range");
+    if (!moved.out_of_range && (blocks.output != moved.output || !(blocks.box == moved.box)))
+        property_failed("blocks and lines write different maps");
 
     // Lines with no group and no quote never change.
     if (!moved.out_of_range) {

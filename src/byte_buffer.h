@@ -22,6 +22,11 @@ public:
         return storage_.get() + size_;
     }
     void commit(std::size_t n) { size_ += n; }
+    // Room for `n` bytes in all, so that filling up to there copies nothing.
+    void reserve(std::size_t n)
+    {
+        if (capacity_ < n) grow(n - size_);
+    }
 
     void append(const char* text, std::size_t n)
     {

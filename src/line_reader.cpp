@@ -32,8 +32,15 @@ bool input_changed(const platform::file& input, const platform::file_state& befo
 }
 
 line_reader::line_reader(platform::file& input, std::size_t block_size)
-    : input_(input), capacity_(block_size), buffer_(new char[block_size])
+    : input_(input), capacity_(block_size), buffer_(new char[block_size + slack]())
 {
+}
+
+std::string_view line_reader::take(std::size_t stop)
+{
+    const std::string_view taken(buffer_.get() + begin_, stop - begin_);
+    begin_ = scanned_ = stop;
+    return taken;
 }
 
 bool line_reader::next(std::string_view& line)
@@ -41,16 +48,32 @@ bool line_reader::next(std::string_view& line)
     for (;;) {
         const void* nl = std::memchr(buffer_.get() + scanned_, '\n', end_ - scanned_);
         if (nl) {
-            const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get()) + 1;
-            line = std::string_view(buffer_.get() + begin_, stop - begin_);
-            begin_ = scanned_ = stop;
+            line = take(static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get()) + 1);
             return true;
         }
         scanned_ = end_;
         if (at_end_ || !fill()) {
             if (failed_ || begin_ == end_) return false;
-            line = std::string_view(buffer_.get() + begin_, end_ - begin_);
-            begin_ = scanned_ = end_;
+            line = take(end_);
+            return true;
+        }
+    }
+}
+
+bool line_reader::next_lines(std::string_view& lines)
+{
+    for (;;) {
+        // The last LF read so far ends the run; lines are short, so look back.
+        for (std::size_t i = end_; i > scanned_; --i) {
+            if (buffer_[i - 1] == '\n') {
+                lines = take(i);
+                return true;
+            }
+        }
+        scanned_ = end_;
+        if (at_end_ || !fill()) {
+            if (failed_ || begin_ == end_) return false;
+            lines = take(end_);
             return true;
         }
     }
@@ -67,7 +90,7 @@ bool line_reader::fill()
         begin_ = 0;
     }
     if (end_ == capacity_) {
-        std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+        std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + slack]());
         std::memcpy(bigger.get(), buffer_.get(), end_);
         buffer_ = std::move(bigger);
         capacity_ *= 2;

@@ -24,9 +24,16 @@ class line_reader {
 public:
     explicit line_reader(platform::file& input, std::size_t block_size = std::size_t{1} << 20);
 
+    // Bytes past the end of every line handed out that may be read: they
+    // exist and hold defined (if meaningless) values.
+    static constexpr std::size_t slack = 16;
+
     // The next line, valid until the following call. False at the end of the
     // input, on a read error (see error()) or on a stop request.
     bool next(std::string_view& line);
+    // As next(), but as many whole lines as the buffer holds at once (only
+    // the map's last line may lack its LF).
+    bool next_lines(std::string_view& lines);
 
     // The system's text for a failed read, or empty.
     const std::string& error() const { return error_; }
@@ -34,6 +41,8 @@ public:
 
 private:
     bool fill();
+    // Hands out [begin_, stop) and moves past it.
+    std::string_view take(std::size_t stop);
 
     platform::file& input_;
     std::size_t capacity_;

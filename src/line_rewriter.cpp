@@ -197,6 +197,49 @@ inline const char* move_integer_point(const char* open, const char* end, const c
     return close;
 }
 
+// "( x y z )" exactly as this tool writes it: single spaces, integers of
+// one to seven digits with an optional '-'. Moved and written at w with its
+// ')' in one pass; returns just past the ')', or nullptr with nothing
+// written for anything else. The line's LF ends every digit run, so no read
+// passes `readable`.
+inline const char* move_canonical_point(const char* open, const char* readable, const int_triple& offsets, char*& w,
+                                        bounds& b)
+{
+    if (open[1] != ' ') return nullptr;
+    const char* p = open + 2;
+    std::int64_t xyz[3];
+    for (std::int64_t& value : xyz) {
+        const bool negative = *p == '-';
+        p += negative;
+        if (readable - p < 9) return nullptr;
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        const int count = leading_digits(chunk);
+        if (count == 0 || p[count] != ' ') return nullptr;
+        const auto magnitude = static_cast<std::int64_t>(digits_value(chunk, count));
+        value = negative ? -magnitude : magnitude;
+        p += count + 1;
+    }
+    if (*p != ')') return nullptr;
+    const std::int64_t x = xyz[0] + offsets.x, y = xyz[1] + offsets.y, z = xyz[2] + offsets.z;
+    if (x != static_cast<std::int32_t>(x) || y != static_cast<std::int32_t>(y) || z != static_cast<std::int32_t>(z))
+        return nullptr;
+    const int_triple point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)};
+    char* q = w;
+    q[0] = '(';
+    q[1] = ' ';
+    q = put_integer(q + 2, point.x);
+    *q++ = ' ';
+    q = put_integer(q, point.y);
+    *q++ = ' ';
+    q = put_integer(q, point.z);
+    q[0] = ' ';
+    q[1] = ')';
+    w = q + 2;
+    bounds_include(b, point);
+    return p + 1;
+}
+
 // A number as the fast path reads it: sign, whole part, digits after the point.
 struct plain_number {
     bool negative;
@@ -570,56 +613,68 @@ const char* line_rewrite::move_transform(const char* cursor, const char* key, co
     return cursor;
 }
 
-// Copies text between groups, lowered if asked, to w; false when it holds a
-// double quote, which the origin and transform rules must see. The output
-// has room to spare, so the text goes eight bytes at a time, the last eight
-// overlapping the ones before (or, for short text, masked to its length).
-inline bool copy_gap(const char* p, std::size_t n, const char* readable, bool lower, char* w)
+// Copies text from p up to the next '(' or the line's end, lowered if
+// asked, to w, and returns where it stopped; nullptr when it meets a double
+// quote, which the origin and transform rules must see. The output has room
+// to spare, so whole eight-byte words are written even where fewer count.
+inline const char* copy_to_open(const char* p, const char* end, const char* readable, bool lower, char*& w)
 {
-    const auto copy_eight = [lower, p, w](std::size_t at, std::uint64_t mask) {
-        std::uint64_t x;
-        std::memcpy(&x, p + at, 8);
-        x &= mask;
-        if (has_byte(x, '"')) return false;
-        if (lower) x = lower_eight(x);
-        std::memcpy(w + at, &x, 8);
-        return true;
-    };
-    if (n < 8) {
+    while (p < end) {
         if (readable - p < 8) {
-            if (find_char(p, p + n, '"') != p + n) return false;
-            if (lower) copy_lower(w, p, n);
-            else std::memcpy(w, p, n);
-            return true;
+            for (; p < end && *p != '('; ++p) {
+                if (*p == '"') return nullptr;
+                *w++ = lower ? lower_ascii(*p) : *p;
+            }
+            return p;
         }
-        return copy_eight(0, n ? ~std::uint64_t{0} >> (8 * (8 - n)) : 0);
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        // Each has_byte marks its first match exactly, so the lowest mark
+        // of the three is the first place to stop.
+        std::uint64_t stops = has_byte(x, '(') | has_byte(x, '"');
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if (left < 8) stops |= std::uint64_t{0x80} << (8 * left);
+        if (lower) x = lower_eight(x);
+        std::memcpy(w, &x, 8);
+        if (stops) {
+            const int k = std::countr_zero(stops) / 8;
+            w += k;
+            p += k;
+            return p < end && *p == '"' ? nullptr : p;
+        }
+        w += 8;
+        p += 8;
     }
-    std::size_t at = 0;
-    for (; at + 8 <= n; at += 8)
-        if (!copy_eight(at, ~std::uint64_t{0})) return false;
-    return at == n || copy_eight(n - 8, ~std::uint64_t{0});
+    return p;
 }
 
 // The common line: points of plain numbers and text, no quotes, ended by
 // LF. Written in one pass straight into the output; any other line is left
 // to the general path with nothing written (bounds widened by points that
 // path widens by again).
-bool fast_world_line(const line_parts& line, const char* first_open, bool lower, const rewrite_settings& settings,
+bool fast_world_line(const line_parts& line, const char* readable, bool lower, const rewrite_settings& settings,
                      bounds& b, byte_buffer& out)
 {
     const std::size_t length = static_cast<std::size_t>(line.end - line.begin);
     if (length > max_fast_line) return false;
-    const char* const readable = line.end + line.eol.size();
     char* const start = out.room(length * 6 + line.eol.size() + 64);
     char* w = start;
     const char* p = line.begin;
     for (;;) {
-        const char* open = p == line.begin ? first_open : find_open(p, line.end);
-        const std::size_t gap = static_cast<std::size_t>(open - p);
-        if (!copy_gap(p, gap, readable, lower, w)) return false;
-        w += gap;
-        if (open == line.end) break;
+        if (p[0] == ' ' && p[1] == '(') {
+            // Between the points of a face: nothing to lower or look at.
+            *w++ = ' ';
+            ++p;
+        } else if (*p != '(' && !(p = copy_to_open(p, line.end, readable, lower, w))) {
+            return false;
+        }
+        if (p == line.end) break;
+        const char* const open = p;
 
+        if (const char* after = move_canonical_point(open, readable, settings.offsets, w, b)) {
+            p = after;
+            continue;
+        }
         if (const char* close = move_integer_point(open, line.end, readable, settings.offsets, w, b)) {
             p = close;
             continue;
@@ -649,26 +704,27 @@ bool fast_world_line(const line_parts& line, const char* first_open, bool lower,
 // Lines that need nothing of the general path: comments, and lines of
 // plain points and text in the world, once the map's first line is known.
 // True when the line was written.
-bool fast_line(const line_parts& line, const rewrite_settings& settings, map_context& context, bounds& b,
-               byte_buffer& out)
+bool fast_line(const line_parts& line, const char* readable, const rewrite_settings& settings, map_context& context,
+               bounds& b, byte_buffer& out)
 {
     if (line.eol.empty() || !context.seen_content || line.begin == line.end) return false;
     const char first = *line.begin;
     if ((first == '{' || first == '}') && line.end - line.begin == 1) {
-        context.observe(std::string_view(line.begin, 1));
+        context.observe_brace(first);
         out.append(line.begin, 1 + line.eol.size());
         return true;
     }
     if (may_be_structure(first) || is_space(first)) return false;
     const line_mode mode = context.mode();
     if (mode != line_mode::world && mode != line_mode::relative) return false;
-    const char* first_open = find_char(line.begin, line.end, '(');
+    // Face lines start with their first group.
+    const char* first_open = first == '(' ? line.begin : find_char(line.begin, line.end, '(');
     const bool lower = !settings.keep_case && first_open != line.end;
     const bool comment = first == '/' && line.end - line.begin >= 2 && line.begin[1] == '/';
     if (comment || mode == line_mode::relative) {
         copy_text(line.begin, line.end, lower, out);
         out.append(line.eol);
-    } else if (settings.texture_lock || !fast_world_line(line, first_open, lower, settings, b, out)) {
+    } else if (settings.texture_lock || !fast_world_line(line, readable, lower, settings, b, out)) {
         return false;
     }
     ++context.lines;
@@ -681,6 +737,25 @@ line_report rewrite_line(std::string_view line, const rewrite_settings& settings
                          byte_buffer& out)
 {
     const line_parts parts = split_line_end(line);
-    if (fast_line(parts, settings, context, b, out)) return {};
+    if (fast_line(parts, parts.end + parts.eol.size(), settings, context, b, out)) return {};
     return line_rewrite(parts, settings, context, b, out).run();
+}
+
+std::size_t rewrite_lines(std::string_view lines, std::size_t readable_after, const rewrite_settings& settings,
+                          map_context& context, bounds& b, byte_buffer& out, line_report& report)
+{
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    const char* const readable = end + readable_after;
+    while (p < end) {
+        const char* nl = find_char(p, end, '\n');
+        const char* stop = nl == end ? end : nl + 1;
+        const line_parts parts = split_line_end(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        p = stop;
+        if (fast_line(parts, readable, settings, context, b, out)) continue;
+        report = line_rewrite(parts, settings, context, b, out).run();
+        if (report.out_of_range || report.kept_anything()) return static_cast<std::size_t>(p - lines.data());
+    }
+    report = {};
+    return lines.size();
 }

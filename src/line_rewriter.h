@@ -33,3 +33,12 @@ struct line_report {
 // `out` holds a partial line and the run must not use it.
 line_report rewrite_line(std::string_view line, const rewrite_settings& settings, map_context& context, bounds& b,
                          byte_buffer& out);
+
+// Rewrites lines one after another as rewrite_line does, up to and including
+// the first line whose report says anything, and returns how many bytes of
+// `lines` that took; `report` is that line's (empty when every line went
+// through). The line it stopped on is counted in `context.lines`.
+// `readable_after` bytes past the end of `lines` may be read (never used):
+// they let the common lines be read eight bytes at a time to their end.
+std::size_t rewrite_lines(std::string_view lines, std::size_t readable_after, const rewrite_settings& settings,
+                          map_context& context, bounds& b, byte_buffer& out, line_report& report);

@@ -48,21 +48,11 @@ bool map_context::observe(std::string_view line)
         versioned = is_version_line(trimmed);
     }
     if (trimmed == "{") {
-        if (++depth == 1) {
-            outer_open_line = lines;
-            entity_has_origin = false;
-        }
-        if (announced != block_kind::none) {
-            if (block_count < max_blocks) blocks[static_cast<std::size_t>(block_count++)] = {announced, depth};
-            else if (untracked_depth == 0) untracked_depth = depth;
-            announced = block_kind::none;
-        }
+        open_brace();
         return true;
     }
     if (trimmed == "}") {
-        if (depth == untracked_depth) untracked_depth = 0;
-        else if (block_count > 0 && depth == blocks[static_cast<std::size_t>(block_count - 1)].depth) --block_count;
-        if (depth > 0) --depth;
+        close_brace();
         return true;
     }
     if (const block_kind kind = keyword_kind(trimmed); kind != block_kind::none) {
@@ -70,6 +60,26 @@ bool map_context::observe(std::string_view line)
         return true;
     }
     return false;
+}
+
+void map_context::open_brace()
+{
+    if (++depth == 1) {
+        outer_open_line = lines;
+        entity_has_origin = false;
+    }
+    if (announced != block_kind::none) {
+        if (block_count < max_blocks) blocks[static_cast<std::size_t>(block_count++)] = {announced, depth};
+        else if (untracked_depth == 0) untracked_depth = depth;
+        announced = block_kind::none;
+    }
+}
+
+void map_context::close_brace()
+{
+    if (depth == untracked_depth) untracked_depth = 0;
+    else if (block_count > 0 && depth == blocks[static_cast<std::size_t>(block_count - 1)].depth) --block_count;
+    if (depth > 0) --depth;
 }
 
 line_mode map_context::mode() const

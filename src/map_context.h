@@ -48,6 +48,17 @@ struct map_context {
     // and keyword lines, which carry no geometry themselves.
     bool observe(std::string_view line);
 
+    // A line that is only "{" or "}", once the map's first line is known:
+    // what observe() does for it, in short.
+    void observe_brace(char brace)
+    {
+        ++lines;
+        if (brace == '{') open_brace();
+        else close_brace();
+    }
+    void open_brace();
+    void close_brace();
+
     line_mode mode() const;
 
     // Called when an origin key is met outside any block.

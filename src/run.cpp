@@ -70,18 +70,24 @@ int move_map(const command_line& command, bounds& b)
     }
     line_reader reader(input);
     byte_buffer buffer;
+    // A read block's worth of lines is rewritten before the flush check:
+    // room for twice the flush size spares the buffer from growing.
+    buffer.reserve(2 * flush_size);
     map_context context;
     run_warnings warnings;
-    std::string_view line;
-    while (reader.next(line)) {
-        const line_report report = rewrite_line(line, settings, context, b, buffer);
-        if (report.out_of_range)
-            return fail(input_name(command.input_path) + ":" + std::to_string(context.lines) +
-                        ": a moved coordinate is outside the signed 32-bit range");
-        if (report.kept_anything()) warnings.add(report, context.lines);
-        if (buffer.size() >= flush_size) {
-            if (!output.write(buffer.view(), error)) return platform::stop_request() ? stop(output) : fail(error);
-            buffer.clear();
+    std::string_view lines;
+    while (reader.next_lines(lines)) {
+        while (!lines.empty()) {
+            line_report report;
+            lines.remove_prefix(rewrite_lines(lines, line_reader::slack, settings, context, b, buffer, report));
+            if (report.out_of_range)
+                return fail(input_name(command.input_path) + ":" + std::to_string(context.lines) +
+                            ": a moved coordinate is outside the signed 32-bit range");
+            if (report.kept_anything()) warnings.add(report, context.lines);
+            if (buffer.size() >= flush_size) {
+                if (!output.write(buffer.view(), error)) return platform::stop_request() ? stop(output) : fail(error);
+                buffer.clear();
+            }
         }
     }
     warnings.at_end(context);

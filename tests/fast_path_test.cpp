@@ -24,9 +24,7 @@ outcome rewrite_after_first_line(const std::string& line, const rewrite_settings
     return o;
 }
 
-TEST(fast_path, agrees_with_general_path)
-{
-    const char* const lines[] = {
+const char* const lines[] = {
         "( 3374 -477 4004 ) ( 230 2138 985 ) ( 1106 3904 4046 ) rock/Cliff_Mossy 0 0 0 1 1",
         "(0 0 0)(1 1 1)",
         "( -0 +5 007 ) X",
@@ -53,10 +51,22 @@ TEST(fast_path, agrees_with_general_path)
         "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ ( 1 2 3 ) abcdefghijklmnopqrstuvwxyz",
         "x",
         "",
-    };
-    for (const rewrite_settings& settings :
-         {rewrite_settings{{8, -8, 16}}, rewrite_settings{{-2147483647, 2147483647, 0}},
-          rewrite_settings{{1, 2, 3}, true}}) {
+        "( 1234567 -7654321 0 ) ( 9999999 -1 1 )",
+        "( 1 2 3 )  ( 4 5 6 )( 7 8 9 ) ( -0 0 -0 )",
+        "( 1 2 3 ) )( 4 5 6 ) \"",
+        "( 1 2 3 ) Tail With \"Quote\" ( 4 5 6 )",
+        "( 1 2 3x) A",
+        "( 5x 1 2 ) ( 1 2 3 x)",
+        "( 1 2 3 )",
+};
+
+const rewrite_settings settings_to_try[] = {rewrite_settings{{8, -8, 16}},
+                                            rewrite_settings{{-2147483647, 2147483647, 0}},
+                                            rewrite_settings{{1, 2, 3}, true}};
+
+TEST(fast_path, agrees_with_general_path)
+{
+    for (const rewrite_settings& settings : settings_to_try) {
         for (const char* line : lines) {
             const outcome with_lf = rewrite_after_first_line(std::string(line) + "\n", settings);
             const outcome without = rewrite_after_first_line(line, settings);
@@ -66,6 +76,34 @@ TEST(fast_path, agrees_with_general_path)
             EXPECT_EQ(with_lf.text, origin_added_lf ? without.text : without.text + "\n") << line;
             EXPECT_EQ(with_lf.box, without.box) << line;
             EXPECT_EQ(with_lf.report.kept_groups, without.report.kept_groups) << line;
+        }
+    }
+}
+
+// A read block is rewritten line after line with bytes readable past its
+// end; it must give what rewriting each line on its own gives, wherever a
+// line falls in the block.
+TEST(fast_path, blocks_agree_with_single_lines)
+{
+    for (const rewrite_settings& settings : settings_to_try) {
+        for (const char* eol : {"\n", "\r\n"}) {
+            // Lines that fall out of range would stop both runs early.
+            std::string map = "{\n";
+            for (const char* line : lines)
+                if (!rewrite_after_first_line(std::string(line) + "\n", settings).report.out_of_range)
+                    map += std::string(line) + eol;
+            for (std::size_t cut = map.size() / 2; cut <= map.size(); ++cut) {
+                const std::string_view part(map.data(), cut);
+                const map_result single = rewrite_map(part, settings);
+                for (std::size_t slack : {0, 16}) {
+                    const map_result block = rewrite_map_in_blocks(part, settings, slack);
+                    ASSERT_FALSE(single.out_of_range);
+                    ASSERT_FALSE(block.out_of_range);
+                    EXPECT_EQ(block.output, single.output) << cut;
+                    EXPECT_EQ(block.box, single.box) << cut;
+                    EXPECT_EQ(warning_message(block.warnings), warning_message(single.warnings)) << cut;
+                }
+            }
         }
     }
 }

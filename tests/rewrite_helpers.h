@@ -53,3 +53,28 @@ inline map_result rewrite_map(std::string_view map, const rewrite_settings& sett
     result.output = std::string(out.view());
     return result;
 }
+
+// The same through rewrite_lines, as the tool runs a read block: the map in
+// a buffer with `slack` readable bytes after it.
+inline map_result rewrite_map_in_blocks(std::string_view map, const rewrite_settings& settings,
+                                        std::size_t slack = 16)
+{
+    map_result result;
+    map_context context;
+    byte_buffer out;
+    // Bytes past the block that would pass for the rest of a group if they
+    // were ever taken for part of the line.
+    std::string padded(map);
+    while (padded.size() < map.size() + slack) padded += "7 ) ";
+    std::string_view lines(padded.data(), map.size());
+    while (!lines.empty()) {
+        line_report report;
+        lines.remove_prefix(rewrite_lines(lines, slack, settings, context, result.box, out, report));
+        result.out_of_range |= report.out_of_range;
+        if (report.out_of_range) break;
+        result.warnings.add(report, context.lines);
+    }
+    result.warnings.at_end(context);
+    result.output = std::string(out.view());
+    return result;
+}
