@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -66,6 +67,24 @@ inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192
                                       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                       "8081828384858687888990919293949596979899";
 
+// The numbers below 10000 written out, left-aligned in four bytes.
+struct short_number {
+    char text[4];
+    std::uint8_t length;
+};
+inline constexpr std::array<short_number, 10000> short_numbers = [] {
+    std::array<short_number, 10000> table{};
+    for (int n = 0; n < 10000; ++n) {
+        char digits[4] = {};
+        int length = 0;
+        for (int rest = n; length == 0 || rest > 0; rest /= 10) digits[length++] = static_cast<char>('0' + rest % 10);
+        short_number& entry = table[static_cast<std::size_t>(n)];
+        entry.length = static_cast<std::uint8_t>(length);
+        for (int i = 0; i < length; ++i) entry.text[i] = digits[length - 1 - i];
+    }
+    return table;
+}();
+
 inline int decimal_digits(std::uint64_t n)
 {
     int digits = 1;
@@ -82,26 +101,12 @@ inline char* put_integer(char* p, std::int64_t value)
         *p++ = '-';
         magnitude = 0 - magnitude;
     }
-    if (magnitude < 10000) {
-        // Most map coordinates: written straight from the pair table.
-        if (magnitude < 10) {
-            *p = static_cast<char>('0' + magnitude);
-            return p + 1;
-        }
-        if (magnitude < 100) {
-            std::memcpy(p, digit_pairs + magnitude * 2, 2);
-            return p + 2;
-        }
-        // magnitude / 100 for magnitudes below 43699, without a division.
-        const std::uint64_t high = (magnitude * 5243) >> 19, low = magnitude - high * 100;
-        if (magnitude < 1000) {
-            *p = static_cast<char>('0' + high);
-            std::memcpy(p + 1, digit_pairs + low * 2, 2);
-            return p + 3;
-        }
-        std::memcpy(p, digit_pairs + high * 2, 2);
-        std::memcpy(p + 2, digit_pairs + low * 2, 2);
-        return p + 4;
+    if (magnitude < short_numbers.size()) {
+        // Most map coordinates: four bytes from the table, of which the
+        // number's own count.
+        const short_number& n = short_numbers[magnitude];
+        std::memcpy(p, n.text, 4);
+        return p + n.length;
     }
     char* const end = p + decimal_digits(magnitude);
     char* d = end;

@@ -32,7 +32,7 @@ bool input_changed(const platform::file& input, const platform::file_state& befo
 }
 
 line_reader::line_reader(platform::file& input, std::size_t block_size)
-    : input_(input), capacity_(block_size), buffer_(new char[block_size + slack]())
+    : input_(input), capacity_(block_size), buffer_(new char[block_size + slack])
 {
 }
 
@@ -90,8 +90,9 @@ bool line_reader::fill()
         begin_ = 0;
     }
     if (end_ == capacity_) {
-        std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + slack]());
+        std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + slack]);
         std::memcpy(bigger.get(), buffer_.get(), end_);
+        std::memset(bigger.get() + end_, 0, slack);
         buffer_ = std::move(bigger);
         capacity_ *= 2;
     }
@@ -99,6 +100,7 @@ bool line_reader::fill()
     if (n > 0) {
         end_ += static_cast<std::size_t>(n);
         bytes_read_ += static_cast<std::uint64_t>(n);
+        std::memset(buffer_.get() + end_, 0, slack); // what may be read past the lines is defined
         return true;
     }
     failed_ = n < 0;

@@ -205,13 +205,15 @@ inline const char* move_integer_point(const char* open, const char* end, const c
 inline const char* move_canonical_point(const char* open, const char* readable, const int_triple& offsets, char*& w,
                                         bounds& b)
 {
-    if (open[1] != ' ') return nullptr;
+    // The longest such group, "( " and three numbers of eight bytes with
+    // their spaces, and the eight bytes read at the last number's start.
+    constexpr std::ptrdiff_t longest = 2 + 3 * 9 + 8;
+    if (readable - open < longest || open[1] != ' ') return nullptr;
     const char* p = open + 2;
     std::int64_t xyz[3];
     for (std::int64_t& value : xyz) {
         const bool negative = *p == '-';
         p += negative;
-        if (readable - p < 9) return nullptr;
         std::uint64_t chunk;
         std::memcpy(&chunk, p, 8);
         const int count = leading_digits(chunk);
@@ -660,6 +662,9 @@ bool fast_world_line(const line_parts& line, const char* readable, bool lower, c
     char* const start = out.room(length * 6 + line.eol.size() + 64);
     char* w = start;
     const char* p = line.begin;
+    // A local copy: stores through w may alias anything, which would make
+    // the compiler reload the offsets after every byte written.
+    const int_triple offsets = settings.offsets;
     for (;;) {
         if (p[0] == ' ' && p[1] == '(') {
             // Between the points of a face: nothing to lower or look at.
@@ -671,11 +676,11 @@ bool fast_world_line(const line_parts& line, const char* readable, bool lower, c
         if (p == line.end) break;
         const char* const open = p;
 
-        if (const char* after = move_canonical_point(open, readable, settings.offsets, w, b)) {
+        if (const char* after = move_canonical_point(open, readable, offsets, w, b)) {
             p = after;
             continue;
         }
-        if (const char* close = move_integer_point(open, line.end, readable, settings.offsets, w, b)) {
+        if (const char* close = move_integer_point(open, line.end, readable, offsets, w, b)) {
             p = close;
             continue;
         }
@@ -688,7 +693,7 @@ bool fast_world_line(const line_parts& line, const char* readable, bool lower, c
         *w++ = '(';
         for (int i = 0; i < 3; ++i) {
             *w++ = ' ';
-            w = put_moved_decimal(w, xyz[i].negative, xyz[i].whole, xyz[i].fraction, settings.offsets.at(i), value[i]);
+            w = put_moved_decimal(w, xyz[i].negative, xyz[i].whole, xyz[i].fraction, offsets.at(i), value[i]);
             if (!w) return false;
         }
         *w++ = ' ';

@@ -82,12 +82,9 @@ void map_context::close_brace()
     if (depth > 0) --depth;
 }
 
-line_mode map_context::mode() const
+line_mode map_context::block_mode(block_kind kind)
 {
-    if (versioned && entity_has_origin && depth >= 2) return line_mode::relative;
-    if (untracked_depth > 0) return line_mode::untracked;
-    const block_kind block = block_count > 0 ? blocks[static_cast<std::size_t>(block_count - 1)].kind : block_kind::none;
-    switch (block) {
+    switch (kind) {
     case block_kind::brush_def: return line_mode::brush_def;
     case block_kind::brush_def3: return line_mode::plane_brush;
     case block_kind::patch_def2:

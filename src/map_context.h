@@ -59,7 +59,14 @@ struct map_context {
     void open_brace();
     void close_brace();
 
-    line_mode mode() const;
+    line_mode mode() const
+    {
+        if (versioned && entity_has_origin && depth >= 2) return line_mode::relative;
+        if (untracked_depth > 0) return line_mode::untracked;
+        if (block_count == 0) return line_mode::world;
+        return block_mode(blocks[static_cast<std::size_t>(block_count - 1)].kind);
+    }
+    static line_mode block_mode(block_kind kind);
 
     // Called when an origin key is met outside any block.
     void origin_seen();

@@ -71,8 +71,9 @@ int move_map(const command_line& command, bounds& b)
     line_reader reader(input);
     byte_buffer buffer;
     // A read block's worth of lines is rewritten before the flush check:
-    // room for twice the flush size spares the buffer from growing.
-    buffer.reserve(2 * flush_size);
+    // room for the flush size, a block and the fast path's margin spares the
+    // buffer from growing.
+    buffer.reserve(3 * flush_size);
     map_context context;
     run_warnings warnings;
     std::string_view lines;
