@@ -44,6 +44,10 @@ public:
     bool write_all(const char* data, std::size_t size, std::string& why);
     // Back to the first byte, for a second pass over a regular file.
     bool rewind(std::string& why);
+    // Starts writing what was written at [offset, offset + size) to disk,
+    // without waiting, so that the flush at the end has less left to do.
+    // Does nothing where the system has no such call.
+    void start_writeback(std::uint64_t offset, std::size_t size);
     // Makes what was written survive a power cut.
     bool flush_to_disk(std::string& why);
     bool close(std::string& why);

@@ -83,6 +83,16 @@ bool file::rewind(std::string& why)
     return ::lseek(fd_of(*this), 0, SEEK_SET) == 0 || fail_with(errno, why);
 }
 
+void file::start_writeback(std::uint64_t offset, std::size_t size)
+{
+#if defined(__linux__)
+    ::sync_file_range(fd_of(*this), static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)size;
+#endif
+}
+
 bool file::flush_to_disk(std::string& why)
 {
     return ::fsync(fd_of(*this)) == 0 || fail_with(errno, why);

@@ -142,6 +142,11 @@ bool file::rewind(std::string& why)
     return SetFilePointerEx(handle_of(*this), start, nullptr, FILE_BEGIN) || fail_with(GetLastError(), why);
 }
 
+void file::start_writeback(std::uint64_t, std::size_t)
+{
+    // Windows has no call that starts writing back without waiting for it.
+}
+
 bool file::flush_to_disk(std::string& why)
 {
     return FlushFileBuffers(handle_of(*this)) || fail_with(GetLastError(), why);

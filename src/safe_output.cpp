@@ -68,7 +68,12 @@ bool safe_output::open_temporary(std::uint32_t attributes, bool keep, std::strin
 bool safe_output::write(std::string_view data, std::string& error)
 {
     std::string why;
-    return file_.write_all(data.data(), data.size(), why) || fail("cannot write output", why, error);
+    if (!file_.write_all(data.data(), data.size(), why)) return fail("cannot write output", why, error);
+    // The new map goes to disk while the rest is rewritten, so the flush
+    // before the rename finds little left to do.
+    if (kind_ == kind::replace) file_.start_writeback(written_, data.size());
+    written_ += data.size();
+    return true;
 }
 
 bool safe_output::commit(std::string& error)

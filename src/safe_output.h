@@ -41,4 +41,5 @@ private:
     std::string path_;
     std::string target_;
     std::string temp_;
+    std::uint64_t written_ = 0;
 };
