@@ -415,10 +415,14 @@ line_report line_rewrite::run()
         finish_line(line_.begin);
         return report_;
     }
-    lower_ = !settings_.keep_case && find_char(line_.begin, line_.end, '(') != line_.end;
+    const bool has_group = find_char(line_.begin, line_.end, '(') != line_.end;
+    lower_ = !settings_.keep_case && has_group;
     const line_mode mode = context_.mode();
     const bool comment = whole.starts_with("//");
-    if (comment || mode == line_mode::relative) {
+    // Key lines such as "classname" hold neither a group nor a key to move.
+    const bool plain_keys = !has_group && whole.find(origin_key) == std::string_view::npos &&
+                            whole.find(transform_key) == std::string_view::npos;
+    if (comment || mode == line_mode::relative || plain_keys) {
         finish_line(line_.begin);
         return report_;
     }
@@ -716,7 +720,11 @@ bool fast_line(const line_parts& line, const char* readable, const rewrite_setti
     const char first = *line.begin;
     if ((first == '{' || first == '}') && line.end - line.begin == 1) {
         context.observe_brace(first);
-        out.append(line.begin, 1 + line.eol.size());
+        char* w = out.room(3);
+        w[0] = first;
+        w[1] = line.eol[0];
+        if (line.eol.size() == 2) w[2] = line.eol[1];
+        out.commit(1 + line.eol.size());
         return true;
     }
     if (may_be_structure(first) || is_space(first)) return false;
