@@ -619,15 +619,15 @@ const char* line_rewrite::move_transform(const char* cursor, const char* key, co
     return cursor;
 }
 
-// Copies text from p up to the next '(' or the line's end, lowered if
-// asked, to w, and returns where it stopped; nullptr when it meets a double
-// quote, which the origin and transform rules must see. The output has room
+// Copies text from p up to the next '(', LF or `end`, lowered if asked, to
+// w, and returns where it stopped; nullptr when it meets a double quote,
+// which the origin and transform rules must see. The output has room
 // to spare, so whole eight-byte words are written even where fewer count.
 inline const char* copy_to_open(const char* p, const char* end, const char* readable, bool lower, char*& w)
 {
     while (p < end) {
         if (readable - p < 8) {
-            for (; p < end && *p != '('; ++p) {
+            for (; p < end && *p != '(' && *p != '\n'; ++p) {
                 if (*p == '"') return nullptr;
                 *w++ = lower ? lower_ascii(*p) : *p;
             }
@@ -636,8 +636,8 @@ inline const char* copy_to_open(const char* p, const char* end, const char* read
         std::uint64_t x;
         std::memcpy(&x, p, 8);
         // Each has_byte marks its first match exactly, so the lowest mark
-        // of the three is the first place to stop.
-        std::uint64_t stops = has_byte(x, '(') | has_byte(x, '"');
+        // of them all is the first place to stop.
+        std::uint64_t stops = has_byte(x, '(') | has_byte(x, '"') | has_byte(x, '\n');
         const std::size_t left = static_cast<std::size_t>(end - p);
         if (left < 8) stops |= std::uint64_t{0x80} << (8 * left);
         if (lower) x = lower_eight(x);
@@ -652,6 +652,31 @@ inline const char* copy_to_open(const char* p, const char* end, const char* read
         p += 8;
     }
     return p;
+}
+
+// A point group at `open` of plain numbers, moved and written at w: past
+// the group (the ')' may be left to the text after it), or nullptr. Always
+// inlined, so that w stays in a register.
+[[gnu::always_inline]] inline const char* move_group(const char* open, const char* end, const char* readable, const int_triple& offsets,
+                              char*& w, bounds& b)
+{
+    if (const char* after = move_canonical_point(open, readable, offsets, w, b)) return after;
+    if (const char* close = move_integer_point(open, end, readable, offsets, w, b)) return close;
+    plain_number xyz[3];
+    const char* close = scan_point(open, end, xyz, [readable](const char* q, plain_number& n) {
+        return read_plain_number(q, readable, n);
+    });
+    if (!close) return nullptr;
+    moved_value value[3];
+    *w++ = '(';
+    for (int i = 0; i < 3; ++i) {
+        *w++ = ' ';
+        w = put_moved_decimal(w, xyz[i].negative, xyz[i].whole, xyz[i].fraction, offsets.at(i), value[i]);
+        if (!w) return nullptr;
+    }
+    *w++ = ' ';
+    include_moved(b, value);
+    return close;
 }
 
 // The common line: points of plain numbers and text, no quotes, ended by
@@ -678,31 +703,7 @@ bool fast_world_line(const line_parts& line, const char* readable, bool lower, c
             return false;
         }
         if (p == line.end) break;
-        const char* const open = p;
-
-        if (const char* after = move_canonical_point(open, readable, offsets, w, b)) {
-            p = after;
-            continue;
-        }
-        if (const char* close = move_integer_point(open, line.end, readable, offsets, w, b)) {
-            p = close;
-            continue;
-        }
-        plain_number xyz[3];
-        const char* close = scan_point(open, line.end, xyz, [readable](const char* q, plain_number& n) {
-            return read_plain_number(q, readable, n);
-        });
-        if (!close) return false;
-        moved_value value[3];
-        *w++ = '(';
-        for (int i = 0; i < 3; ++i) {
-            *w++ = ' ';
-            w = put_moved_decimal(w, xyz[i].negative, xyz[i].whole, xyz[i].fraction, offsets.at(i), value[i]);
-            if (!w) return false;
-        }
-        *w++ = ' ';
-        include_moved(b, value);
-        p = close;
+        if (!(p = move_group(p, line.end, readable, offsets, w, b))) return false;
     }
     if (line.eol.size() == 2) *w++ = '\r';
     *w++ = '\n';
@@ -710,11 +711,75 @@ bool fast_world_line(const line_parts& line, const char* readable, bool lower, c
     return true;
 }
 
+// A comment line copied through its LF, eight bytes at a time; nullptr,
+// with nothing written, when it holds a '(' (and so must be lowered) or
+// its LF is not met before `readable`.
+const char* fast_comment_line(const char* begin, const char* readable, byte_buffer& out)
+{
+    const char* const limit = static_cast<std::size_t>(readable - begin) > max_fast_line ? begin + max_fast_line
+                                                                                            : readable - 8;
+    char* const start = out.room(max_fast_line + 8);
+    char* w = start;
+    for (const char* p = begin; p < limit; p += 8, w += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        std::memcpy(w, &x, 8);
+        const std::uint64_t line_end = has_byte(x, '\n');
+        const std::uint64_t open = has_byte(x, '(');
+        if (!(line_end | open)) continue;
+        // Both mark their first match exactly: whichever is lower comes first.
+        if (!line_end || (open && std::countr_zero(open) < std::countr_zero(line_end))) return nullptr;
+        const int k = std::countr_zero(line_end) / 8 + 1;
+        out.commit(static_cast<std::size_t>(w + k - start));
+        return p + k;
+    }
+    return nullptr;
+}
+
+// A face line, which starts with its first group, rewritten without
+// looking for its end first: the LF that ends it is met on the way (a CR
+// before it is copied as text). Returns just past the LF, or nullptr with
+// nothing written for a line the other paths must see.
+const char* fast_face_line(const char* begin, const char* readable, bool lower, const int_triple offsets, bounds& b,
+                           byte_buffer& out)
+{
+    const char* const limit =
+        static_cast<std::size_t>(readable - begin) > max_fast_line ? begin + max_fast_line : readable;
+    char* const start = out.room(6 * (max_fast_line + 64));
+    char* w = start;
+    const char* p = begin;
+    for (;;) {
+        if (p[0] == ' ' && p[1] == '(') {
+            *w++ = ' ';
+            ++p;
+        } else if (*p != '(') {
+            p = copy_to_open(p, limit, readable, lower, w);
+            if (!p || p == limit) return nullptr;
+            if (*p == '\n') break;
+        }
+        // Scans stop at the LF, which no group holds, so the line's end
+        // need not be known to them.
+        if (!(p = move_group(p, limit, readable, offsets, w, b))) return nullptr;
+    }
+    *w++ = '\n';
+    out.commit(static_cast<std::size_t>(w - start));
+    return p + 1;
+}
+
+// Whether the origin or transform rule may have something to do on a line
+// without groups (where nothing is lowered, so the keys match as written).
+bool holds_a_key(const line_parts& line)
+{
+    const std::string_view text(line.begin, static_cast<std::size_t>(line.end - line.begin));
+    return text.find(origin_key) != std::string_view::npos || text.find(transform_key) != std::string_view::npos;
+}
+
 // Lines that need nothing of the general path: comments, and lines of
 // plain points and text in the world, once the map's first line is known.
 // True when the line was written.
-bool fast_line(const line_parts& line, const char* readable, const rewrite_settings& settings, map_context& context,
-               bounds& b, byte_buffer& out)
+[[gnu::always_inline]] inline bool fast_line(const line_parts& line, const char* readable,
+                                             const rewrite_settings& settings, map_context& context, bounds& b,
+                                             byte_buffer& out)
 {
     if (line.eol.empty() || !context.seen_content || line.begin == line.end) return false;
     const char first = *line.begin;
@@ -734,7 +799,9 @@ bool fast_line(const line_parts& line, const char* readable, const rewrite_setti
     const char* first_open = first == '(' ? line.begin : find_char(line.begin, line.end, '(');
     const bool lower = !settings.keep_case && first_open != line.end;
     const bool comment = first == '/' && line.end - line.begin >= 2 && line.begin[1] == '/';
-    if (comment || mode == line_mode::relative) {
+    // Key lines such as "classname" hold neither a group nor a key to move.
+    const bool plain_keys = first == '"' && first_open == line.end && !holds_a_key(line);
+    if (comment || mode == line_mode::relative || plain_keys) {
         copy_text(line.begin, line.end, lower, out);
         out.append(line.eol);
     } else if (settings.texture_lock || !fast_world_line(line, readable, lower, settings, b, out)) {
@@ -760,7 +827,33 @@ std::size_t rewrite_lines(std::string_view lines, std::size_t readable_after, co
     const char* p = lines.data();
     const char* const end = p + lines.size();
     const char* const readable = end + readable_after;
+    const bool face_lines = !settings.texture_lock;
     while (p < end) {
+        if ((*p == '{' || *p == '}') && p[1] == '\n' && context.seen_content) {
+            // A brace alone on its line: p[1] is in the block or the bytes
+            // readable after it.
+            context.observe_brace(*p);
+            char* w = out.room(2);
+            w[0] = *p;
+            w[1] = '\n';
+            out.commit(2);
+            p += 2;
+            continue;
+        }
+        if (p[0] == '/' && p[1] == '/' && context.seen_content) {
+            if (const char* next = fast_comment_line(p, readable, out)) {
+                p = next;
+                ++context.lines;
+                continue;
+            }
+        }
+        if (*p == '(' && face_lines && context.seen_content && context.mode() == line_mode::world) {
+            if (const char* next = fast_face_line(p, readable, !settings.keep_case, settings.offsets, b, out)) {
+                p = next;
+                ++context.lines;
+                continue;
+            }
+        }
         const char* nl = find_char(p, end, '\n');
         const char* stop = nl == end ? end : nl + 1;
         const line_parts parts = split_line_end(std::string_view(p, static_cast<std::size_t>(stop - p)));

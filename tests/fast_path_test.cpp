@@ -56,6 +56,13 @@ const char* const lines[] = {
         "( 1 2 3 ) )( 4 5 6 ) \"",
         "( 1 2 3 ) Tail With \"Quote\" ( 4 5 6 )",
         "( 1 2 3x) A",
+        "{",
+        "}",
+        "// a comment Without groups",
+        "//",
+        "\"classname\" \"Light\"",
+        "\"target\" \"origin\"",
+        "\"_tb_transformation\" \"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\"",
         "( 5x 1 2 ) ( 1 2 3 x)",
         "( 1 2 3 )",
 };
