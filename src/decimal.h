@@ -67,10 +67,11 @@ inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192
                                       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                       "8081828384858687888990919293949596979899";
 
-// The numbers below 10000 written out, left-aligned in four bytes.
-struct short_number {
+// The numbers below 10000 written out, left-aligned in four bytes, with
+// their length; eight bytes each, so an entry is one aligned load.
+struct alignas(8) short_number {
     char text[4];
-    std::uint8_t length;
+    std::uint32_t length;
 };
 inline constexpr std::array<short_number, 10000> short_numbers = [] {
     std::array<short_number, 10000> table{};

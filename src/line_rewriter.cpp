@@ -219,7 +219,8 @@ inline const char* move_canonical_point(const char* open, const char* readable, 
         const int count = leading_digits(chunk);
         if (count == 0 || p[count] != ' ') return nullptr;
         const auto magnitude = static_cast<std::int64_t>(digits_value(chunk, count));
-        value = negative ? -magnitude : magnitude;
+        const std::int64_t sign = -static_cast<std::int64_t>(negative); // 0 or all ones
+        value = (magnitude ^ sign) - sign;
         p += count + 1;
     }
     if (*p != ')') return nullptr;
@@ -711,6 +712,27 @@ bool fast_world_line(const line_parts& line, const char* readable, bool lower, c
     return true;
 }
 
+// copy_to_open for a line whose end is not known: `limit` leaves eight
+// readable bytes after it, and reaching it means the line is not for the
+// fast path.
+inline const char* copy_to_stop(const char* p, const char* limit, bool lower, char*& w)
+{
+    for (; p < limit; p += 8, w += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        const std::uint64_t stops = has_byte(x, '(') | has_byte(x, '"') | has_byte(x, '\n');
+        if (lower) x = lower_eight(x);
+        std::memcpy(w, &x, 8);
+        if (stops) {
+            const int k = std::countr_zero(stops) / 8;
+            w += k;
+            p += k;
+            return *p == '"' ? nullptr : p;
+        }
+    }
+    return nullptr;
+}
+
 // A comment line copied through its LF, eight bytes at a time; nullptr,
 // with nothing written, when it holds a '(' (and so must be lowered) or
 // its LF is not met before `readable`.
@@ -743,26 +765,33 @@ const char* fast_comment_line(const char* begin, const char* readable, byte_buff
 const char* fast_face_line(const char* begin, const char* readable, bool lower, const int_triple offsets, bounds& b,
                            byte_buffer& out)
 {
+    if (readable - begin < 16) return nullptr;
+    // Lines past max_fast_line go elsewhere: groups must close before the
+    // limit, and text must stop before it, so the output fits its room.
     const char* const limit =
-        static_cast<std::size_t>(readable - begin) > max_fast_line ? begin + max_fast_line : readable;
+        static_cast<std::size_t>(readable - begin) > max_fast_line + 8 ? begin + max_fast_line : readable - 8;
     char* const start = out.room(6 * (max_fast_line + 64));
     char* w = start;
     const char* p = begin;
+    // A local copy the compiler can keep in registers (stores through w
+    // could otherwise be changing it); given back once the line is done.
+    bounds box = b;
     for (;;) {
         if (p[0] == ' ' && p[1] == '(') {
             *w++ = ' ';
             ++p;
         } else if (*p != '(') {
-            p = copy_to_open(p, limit, readable, lower, w);
-            if (!p || p == limit) return nullptr;
+            p = copy_to_stop(p, limit, lower, w);
+            if (!p) return nullptr;
             if (*p == '\n') break;
         }
         // Scans stop at the LF, which no group holds, so the line's end
         // need not be known to them.
-        if (!(p = move_group(p, limit, readable, offsets, w, b))) return nullptr;
+        if (!(p = move_group(p, limit, readable, offsets, w, box))) return nullptr;
     }
     *w++ = '\n';
     out.commit(static_cast<std::size_t>(w - start));
+    b = box;
     return p + 1;
 }
 
@@ -770,8 +799,13 @@ const char* fast_face_line(const char* begin, const char* readable, bool lower, 
 // without groups (where nothing is lowered, so the keys match as written).
 bool holds_a_key(const line_parts& line)
 {
-    const std::string_view text(line.begin, static_cast<std::size_t>(line.end - line.begin));
-    return text.find(origin_key) != std::string_view::npos || text.find(transform_key) != std::string_view::npos;
+    // Both keys start with a quote, and key lines hold few.
+    for (const char* q = line.begin; q < line.end; ++q) {
+        if (*q != '"' || (q[1] != origin_key[1] && q[1] != transform_key[1])) continue;
+        const std::string_view rest(q, static_cast<std::size_t>(line.end - q));
+        if (rest.starts_with(origin_key) || rest.starts_with(transform_key)) return true;
+    }
+    return false;
 }
 
 // Lines that need nothing of the general path: comments, and lines of
@@ -828,8 +862,14 @@ std::size_t rewrite_lines(std::string_view lines, std::size_t readable_after, co
     const char* const end = p + lines.size();
     const char* const readable = end + readable_after;
     const bool face_lines = !settings.texture_lock;
+    // The shortcuts below find a line's LF as they go; a last line without
+    // one is left to the paths that know where it ends.
+    const char* terminated = end;
+    while (terminated > p && terminated[-1] != '\n') --terminated;
     while (p < end) {
-        if ((*p == '{' || *p == '}') && p[1] == '\n' && context.seen_content) {
+        if (p >= terminated) {
+            // only the unterminated last line is left
+        } else if ((*p == '{' || *p == '}') && p[1] == '\n' && context.seen_content) {
             // A brace alone on its line: p[1] is in the block or the bytes
             // readable after it.
             context.observe_brace(*p);
@@ -839,15 +879,13 @@ std::size_t rewrite_lines(std::string_view lines, std::size_t readable_after, co
             out.commit(2);
             p += 2;
             continue;
-        }
-        if (p[0] == '/' && p[1] == '/' && context.seen_content) {
+        } else if (p[0] == '/' && p[1] == '/' && context.seen_content) {
             if (const char* next = fast_comment_line(p, readable, out)) {
                 p = next;
                 ++context.lines;
                 continue;
             }
-        }
-        if (*p == '(' && face_lines && context.seen_content && context.mode() == line_mode::world) {
+        } else if (*p == '(' && face_lines && context.seen_content && context.mode() == line_mode::world) {
             if (const char* next = fast_face_line(p, readable, !settings.keep_case, settings.offsets, b, out)) {
                 p = next;
                 ++context.lines;

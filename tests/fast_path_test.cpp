@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "rewrite_helpers.h"
 
 namespace {
@@ -95,11 +97,16 @@ TEST(fast_path, blocks_agree_with_single_lines)
     for (const rewrite_settings& settings : settings_to_try) {
         for (const char* eol : {"\n", "\r\n"}) {
             // Lines that fall out of range would stop both runs early.
+            // Lines too long for the fast path: a huge fraction, and many
+            // groups written as the tool writes them.
+            std::string many;
+            for (int i = 0; i < 500; ++i) many += "( 1 2 3 ) ";
+            std::vector<std::string> all{"( 0." + std::string(5000, '1') + " 0 0 ) x", many};
+            all.insert(all.end(), std::begin(lines), std::end(lines));
             std::string map = "{\n";
-            for (const char* line : lines)
-                if (!rewrite_after_first_line(std::string(line) + "\n", settings).report.out_of_range)
-                    map += std::string(line) + eol;
-            for (std::size_t cut = map.size() / 2; cut <= map.size(); ++cut) {
+            for (const std::string& line : all)
+                if (!rewrite_after_first_line(line + "\n", settings).report.out_of_range) map += line + eol;
+            for (std::size_t cut = 10100; cut <= map.size(); ++cut) {
                 const std::string_view part(map.data(), cut);
                 const map_result single = rewrite_map(part, settings);
                 for (std::size_t slack : {0, 16}) {
