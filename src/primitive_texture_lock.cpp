@@ -82,11 +82,8 @@ face_kind lock_brush_primitive_texture(const char* begin, const char* end, const
 {
     lock.edit_count = 0;
     vec3 p[3];
-    const char* cursor = begin;
-    for (vec3& point : p) {
-        cursor = scan_point(cursor, end, point);
-        if (!cursor) return face_kind::not_face;
-    }
+    const char* cursor = scan_points(begin, end, p);
+    if (!cursor) return face_kind::not_face;
     return lock_matrix(face_normal(p), cursor, end, offsets, lock);
 }
 

@@ -79,6 +79,13 @@ const char* scan_point(const char* p, const char* end, vec3& point)
     return close + 1;
 }
 
+const char* scan_points(const char* p, const char* end, vec3 (&points)[3])
+{
+    for (vec3& point : points)
+        if (!(p = scan_point(p, end, point))) return nullptr;
+    return p;
+}
+
 const char* scan_field(const char* p, const char* end, map_number& n, char stop)
 {
     p = skip_space(p, end);

@@ -38,6 +38,10 @@ bool scale_value(const map_number& n, double& scale);
 // past it, or nullptr.
 const char* scan_point(const char* p, const char* end, vec3& point);
 
+// The three points that start a face, "( p0 ) ( p1 ) ( p2 )". Returns
+// just past them, or nullptr.
+const char* scan_points(const char* p, const char* end, vec3 (&points)[3]);
+
 // A number standing alone, ended by white space, the line's end or `stop`.
 const char* scan_field(const char* p, const char* end, map_number& n, char stop = ' ');
 const char* scan_fields(const char* p, const char* end, map_number* numbers, int count, char stop = ' ');

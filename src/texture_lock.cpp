@@ -93,11 +93,8 @@ face_kind lock_face_texture(const char* begin, const char* end, const int_triple
 {
     lock.edit_count = 0;
     vec3 p[3];
-    const char* cursor = begin;
-    for (vec3& point : p) {
-        cursor = scan_point(cursor, end, point);
-        if (!cursor) return face_kind::not_face;
-    }
+    const char* cursor = scan_points(begin, end, p);
+    if (!cursor) return face_kind::not_face;
     const char* name = skip_space(cursor, end);
     const char* name_end = name;
     while (name_end < end && !is_space(*name_end)) ++name_end;
