@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "line_rewriter.h"
+#include "rewrite_helpers.h"
 
 namespace {
-
-struct map_run {
-    std::string output;
-    bounds box = bounds_init();
-    bool out_of_range = false;
-};
 
 std::vector<std::string_view> split_lines(std::string_view map)
 {
@@ -28,46 +23,6 @@ std::vector<std::string_view> split_lines(std::string_view map)
         map.remove_prefix(length);
     }
     return lines;
-}
-
-map_run run_map(std::string_view map, const rewrite_settings& settings)
-{
-    map_run run;
-    map_context context;
-    byte_buffer out;
-    for (std::string_view line : split_lines(map)) {
-        if (rewrite_line(line, settings, context, run.box, out).out_of_range) {
-            run.out_of_range = true;
-            break;
-        }
-    }
-    run.output = std::string(out.view());
-    return run;
-}
-
-// The map as the tool runs it: whole read blocks through rewrite_lines, with
-// readable bytes after the block.
-map_run run_map_in_blocks(std::string_view map, const rewrite_settings& settings)
-{
-    constexpr std::size_t slack = 16;
-    map_run run;
-    map_context context;
-    byte_buffer out;
-    // Bytes past the block that would pass for the rest of a group if they
-    // were ever taken for part of the line.
-    std::string padded(map);
-    while (padded.size() < map.size() + slack) padded += "7 ) ";
-    std::string_view lines(padded.data(), map.size());
-    while (!lines.empty()) {
-        line_report report;
-        lines.remove_prefix(rewrite_lines(lines, slack, settings, context, run.box, out, report));
-        if (report.out_of_range) {
-            run.out_of_range = true;
-            break;
-        }
-    }
-    run.output = std::string(out.view());
-    return run;
 }
 
 [[noreturn]] void property_failed(const char* what)
@@ -114,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.offsets = {offsets[0], offsets[1], offsets[2]};
     const std::string_view map(reinterpret_cast<const char*>(data + header), size - header);
 
-    const map_run moved = run_map(map, settings);
+    const map_result moved = rewrite_map(map, settings);
 
     // Read blocks give what single lines give.
-    const map_run blocks = run_map_in_blocks(map, settings);
+    const map_result blocks = rewrite_map_in_blocks(map, settings);
     if (blocks.out_of_range != moved.out_of_range) property_failed("blocks and lines disagree on range");
     if (!moved.out_of_range && (blocks.output != moved.output || !(blocks.box == moved.box)))
         property_failed("blocks and lines write different maps");
@@ -144,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         forward.texture_lock = back.texture_lock = still.texture_lock = false;
         back.offsets = {-settings.offsets.x, -settings.offsets.y, -settings.offsets.z};
         still.offsets = {0, 0, 0};
-        const map_run there = run_map(map, forward);
+        const map_result there = rewrite_map(map, forward);
         if (!there.out_of_range) {
-            const map_run back_again = run_map(there.output, back);
-            const map_run unmoved = run_map(map, still);
+            const map_result back_again = rewrite_map(there.output, back);
+            const map_result unmoved = rewrite_map(map, still);
             if (!back_again.out_of_range && !unmoved.out_of_range && back_again.output != unmoved.output)
                 property_failed("moving there and back differs from not moving");
         }

@@ -311,6 +311,19 @@ line_parts split_line_end(std::string_view line)
     return parts;
 }
 
+// Whether the origin or transform rule may have something to do on a line
+// without groups (where nothing is lowered, so the keys match as written).
+bool holds_a_key(const line_parts& line)
+{
+    // Both keys start with a quote, and key lines hold few.
+    for (const char* q = line.begin; q + 1 < line.end; ++q) {
+        if (*q != '"' || (q[1] != origin_key[1] && q[1] != transform_key[1])) continue;
+        const std::string_view rest(q, static_cast<std::size_t>(line.end - q));
+        if (rest.starts_with(origin_key) || rest.starts_with(transform_key)) return true;
+    }
+    return false;
+}
+
 // One line's rewrite: the line, where its output goes, and what it reports.
 class line_rewrite {
 public:
@@ -400,13 +413,12 @@ void line_rewrite::lock_texture(line_mode mode)
 {
     const face_kind kind = lock_face(mode, line_.begin, lock_);
     if (kind == face_kind::kept) ++report_.kept_faces;
+    if (kind != face_kind::not_face) return;
     // Text before the first point makes it no face the lock can trust, but
     // its points still move: count it if the rest reads as a face.
     const char* first_open = find_char(line_.begin, line_.end, '(');
     face_lock ignored;
-    if (kind == face_kind::not_face && first_open < line_.end &&
-        lock_face(mode, first_open, ignored) != face_kind::not_face)
-        ++report_.kept_faces;
+    if (first_open < line_.end && lock_face(mode, first_open, ignored) != face_kind::not_face) ++report_.kept_faces;
 }
 
 line_report line_rewrite::run()
@@ -421,8 +433,7 @@ line_report line_rewrite::run()
     const line_mode mode = context_.mode();
     const bool comment = whole.starts_with("//");
     // Key lines such as "classname" hold neither a group nor a key to move.
-    const bool plain_keys = !has_group && whole.find(origin_key) == std::string_view::npos &&
-                            whole.find(transform_key) == std::string_view::npos;
+    const bool plain_keys = !has_group && !holds_a_key(line_);
     if (comment || mode == line_mode::relative || plain_keys) {
         finish_line(line_.begin);
         return report_;
@@ -712,6 +723,26 @@ bool fast_world_line(const line_parts& line, const char* readable, bool lower, c
     return true;
 }
 
+// A lone brace and its line end, as the context takes note of it.
+inline void put_brace_line(char brace, std::string_view eol, map_context& context, byte_buffer& out)
+{
+    context.observe_brace(brace);
+    char* w = out.room(3);
+    w[0] = brace;
+    std::memcpy(w + 1, eol.data(), eol.size());
+    out.commit(1 + eol.size());
+}
+
+// How far the shortcuts that find a line's LF on the way may go from
+// `begin`: eight readable bytes stay after it, and lines past max_fast_line
+// go elsewhere. `begin` itself when nothing may be read.
+inline const char* shortcut_limit(const char* begin, const char* readable)
+{
+    const std::size_t left = static_cast<std::size_t>(readable - begin);
+    if (left < 16) return begin;
+    return left > max_fast_line + 8 ? begin + max_fast_line : readable - 8;
+}
+
 // copy_to_open for a line whose end is not known: `limit` leaves eight
 // readable bytes after it, and reaching it means the line is not for the
 // fast path.
@@ -738,8 +769,7 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // its LF is not met before `readable`.
 const char* fast_comment_line(const char* begin, const char* readable, byte_buffer& out)
 {
-    const char* const limit = static_cast<std::size_t>(readable - begin) > max_fast_line ? begin + max_fast_line
-                                                                                            : readable - 8;
+    const char* const limit = shortcut_limit(begin, readable);
     char* const start = out.room(max_fast_line + 8);
     char* w = start;
     for (const char* p = begin; p < limit; p += 8, w += 8) {
@@ -765,11 +795,9 @@ const char* fast_comment_line(const char* begin, const char* readable, byte_buff
 const char* fast_face_line(const char* begin, const char* readable, bool lower, const int_triple offsets, bounds& b,
                            byte_buffer& out)
 {
-    if (readable - begin < 16) return nullptr;
-    // Lines past max_fast_line go elsewhere: groups must close before the
-    // limit, and text must stop before it, so the output fits its room.
-    const char* const limit =
-        static_cast<std::size_t>(readable - begin) > max_fast_line + 8 ? begin + max_fast_line : readable - 8;
+    // Groups must close before the limit, and text must stop before it, so
+    // the output fits its room.
+    const char* const limit = shortcut_limit(begin, readable);
     char* const start = out.room(6 * (max_fast_line + 64));
     char* w = start;
     const char* p = begin;
@@ -795,19 +823,6 @@ const char* fast_face_line(const char* begin, const char* readable, bool lower, 
     return p + 1;
 }
 
-// Whether the origin or transform rule may have something to do on a line
-// without groups (where nothing is lowered, so the keys match as written).
-bool holds_a_key(const line_parts& line)
-{
-    // Both keys start with a quote, and key lines hold few.
-    for (const char* q = line.begin; q < line.end; ++q) {
-        if (*q != '"' || (q[1] != origin_key[1] && q[1] != transform_key[1])) continue;
-        const std::string_view rest(q, static_cast<std::size_t>(line.end - q));
-        if (rest.starts_with(origin_key) || rest.starts_with(transform_key)) return true;
-    }
-    return false;
-}
-
 // Lines that need nothing of the general path: comments, and lines of
 // plain points and text in the world, once the map's first line is known.
 // True when the line was written.
@@ -818,12 +833,7 @@ bool holds_a_key(const line_parts& line)
     if (line.eol.empty() || !context.seen_content || line.begin == line.end) return false;
     const char first = *line.begin;
     if ((first == '{' || first == '}') && line.end - line.begin == 1) {
-        context.observe_brace(first);
-        char* w = out.room(3);
-        w[0] = first;
-        w[1] = line.eol[0];
-        if (line.eol.size() == 2) w[2] = line.eol[1];
-        out.commit(1 + line.eol.size());
+        put_brace_line(first, line.eol, context, out);
         return true;
     }
     if (may_be_structure(first) || is_space(first)) return false;
@@ -872,11 +882,7 @@ std::size_t rewrite_lines(std::string_view lines, std::size_t readable_after, co
         } else if ((*p == '{' || *p == '}') && p[1] == '\n' && context.seen_content) {
             // A brace alone on its line: p[1] is in the block or the bytes
             // readable after it.
-            context.observe_brace(*p);
-            char* w = out.room(2);
-            w[0] = *p;
-            w[1] = '\n';
-            out.commit(2);
+            put_brace_line(*p, "\n", context, out);
             p += 2;
             continue;
         } else if (p[0] == '/' && p[1] == '/' && context.seen_content) {
