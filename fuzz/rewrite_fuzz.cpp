@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "line_rewriter.h"
+#include "map_rewriter.h"
 #include "rewrite_helpers.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::vector<std::string_view> split_lines(std::string_view map)
     std::abort();
 }
 
-// A line ended by LF may take the fast path; without its LF it takes the
-// general one. Both must write the same.
+// A line ended by LF in a read block may take the fast route; rewrite_line,
+// given it without its LF, takes the general one. Both must write the same.
 void check_paths_agree(std::string_view content, const rewrite_settings& settings)
 {
     const std::string with_lf = std::string(content) + "\n";
@@ -43,7 +43,7 @@ void check_paths_agree(std::string_view content, const rewrite_settings& setting
     rewrite_line("{\n", settings, b, box_b, out_b);
     out_a.clear();
     out_b.clear();
-    const line_report ra = rewrite_line(with_lf, settings, a, box_a, out_a);
+    const line_report ra = rewrite_in_block(with_lf, settings, a, box_a, out_a);
     const line_report rb = rewrite_line(content, settings, b, box_b, out_b);
     if (ra.out_of_range != rb.out_of_range) property_failed("fast and general paths disagree on range");
     if (ra.out_of_range) return;

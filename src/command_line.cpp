@@ -1,10 +1,10 @@
 #include "command_line.h"
 
+#include "map_syntax.h"
+
 #include <vector>
 
 namespace {
-
-bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 const char* const axis_names[3] = {"x", "y", "z"};
 

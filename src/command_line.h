@@ -6,10 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "axis_rule.h"
 #include "int_triple.h"
-#include "texture_lock.h"
-#include "version.h"
-
 
 struct command_line {
     std::string input_path;

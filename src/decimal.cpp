@@ -1,8 +1,8 @@
 #include "decimal.h"
 
-namespace {
+#include "map_syntax.h"
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+namespace {
 
 const char* skip_digits(const char* p, const char* end)
 {

@@ -32,7 +32,7 @@ bool input_changed(const platform::file& input, const platform::file_state& befo
 }
 
 line_reader::line_reader(platform::file& input, std::size_t block_size)
-    : input_(input), capacity_(block_size), buffer_(new char[block_size + slack])
+    : input_(input), capacity_(block_size), buffer_(new char[block_size + read_padding])
 {
 }
 
@@ -60,21 +60,19 @@ bool line_reader::next(std::string_view& line)
     }
 }
 
-bool line_reader::next_lines(std::string_view& lines)
+std::optional<padded_lines> line_reader::next_lines()
 {
     for (;;) {
         // The last LF read so far ends the run; lines are short, so look back.
         for (std::size_t i = end_; i > scanned_; --i) {
             if (buffer_[i - 1] == '\n') {
-                lines = take(i);
-                return true;
+                return padded_lines(take(i));
             }
         }
         scanned_ = end_;
         if (at_end_ || !fill()) {
-            if (failed_ || begin_ == end_) return false;
-            lines = take(end_);
-            return true;
+            if (failed_ || begin_ == end_) return std::nullopt;
+            return padded_lines(take(end_));
         }
     }
 }
@@ -90,9 +88,9 @@ bool line_reader::fill()
         begin_ = 0;
     }
     if (end_ == capacity_) {
-        std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + slack]);
+        std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + read_padding]);
         std::memcpy(bigger.get(), buffer_.get(), end_);
-        std::memset(bigger.get() + end_, 0, slack);
+        std::memset(bigger.get() + end_, 0, read_padding);
         buffer_ = std::move(bigger);
         capacity_ *= 2;
     }
@@ -100,7 +98,7 @@ bool line_reader::fill()
     if (n > 0) {
         end_ += static_cast<std::size_t>(n);
         bytes_read_ += static_cast<std::uint64_t>(n);
-        std::memset(buffer_.get() + end_, 0, slack); // what may be read past the lines is defined
+        std::memset(buffer_.get() + end_, 0, read_padding); // what may be read past the lines is defined
         return true;
     }
     failed_ = n < 0;

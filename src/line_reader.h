@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "padded_lines.h"
 #include "platform.h"
 
 // Opens the input map read-only ("-" is standard input). False with `error`
@@ -24,16 +26,13 @@ class line_reader {
 public:
     explicit line_reader(platform::file& input, std::size_t block_size = std::size_t{1} << 20);
 
-    // Bytes past the end of every line handed out that may be read: they
-    // exist and hold defined (if meaningless) values.
-    static constexpr std::size_t slack = 16;
-
     // The next line, valid until the following call. False at the end of the
     // input, on a read error (see error()) or on a stop request.
     bool next(std::string_view& line);
     // As next(), but as many whole lines as the buffer holds at once (only
-    // the map's last line may lack its LF).
-    bool next_lines(std::string_view& lines);
+    // the map's last line may lack its LF), with read_padding bytes after
+    // them that hold defined (if meaningless) values.
+    std::optional<padded_lines> next_lines();
 
     // The system's text for a failed read, or empty.
     const std::string& error() const { return error_; }

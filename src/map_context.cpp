@@ -1,10 +1,8 @@
 #include "map_context.h"
 
-#include "decimal.h"
+#include "map_syntax.h"
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // "Version" followed by a number, as the first line of maps whose entities
 // keep their primitives relative to their origin.
@@ -29,16 +27,8 @@ block_kind keyword_kind(std::string_view trimmed)
     return block_kind::none;
 }
 
-std::string_view trim_line(std::string_view line)
-{
-    while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
-    return line;
-}
-
 bool map_context::observe(std::string_view line)
 {
-    ++lines;
     std::size_t first = 0;
     while (first < line.size() && is_blank(line[first])) ++first;
     if (seen_content && first < line.size() && !may_be_structure(line[first])) return false;

@@ -28,7 +28,7 @@ struct open_block {
 // What is carried from one line to the next: the nesting of brace-only
 // lines, the block a keyword opened, and what is known of the entity.
 struct map_context {
-    std::int64_t lines = 0; // lines seen so far, the current one included
+    std::int64_t lines = 0; // lines seen so far, the current one included (the rewriter counts them)
     int depth = 0;
     std::int64_t outer_open_line = 0; // where the outermost open brace stands
     bool seen_content = false;        // a line that is neither blank nor a comment
@@ -52,7 +52,6 @@ struct map_context {
     // what observe() does for it, in short.
     void observe_brace(char brace)
     {
-        ++lines;
         if (brace == '{') open_brace();
         else close_brace();
     }
@@ -81,5 +80,3 @@ inline bool may_be_structure(char first)
     return first == '{' || first == '}' || first == 'b' || first == 'p';
 }
 
-// Spaces, tabs, CR and LF off both ends.
-std::string_view trim_line(std::string_view line);

@@ -2,6 +2,7 @@
 
 #include "line_reader.h"
 #include "map_context.h"
+#include "map_syntax.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform.h"
-#include "texture_lock.h"
+#include "axis_rule.h"
 
 // Reads a whole regular file once before it is moved, and goes back to its
 // start. The compilers of maps that hold patchDef2, patchDef3 or brushDef

@@ -1,8 +1,7 @@
 // Texture lock for brush primitives (brushDef and brushDef3 faces).
 #include <cmath>
 
-#include "line_text.h"
-#include "number_groups.h"
+#include "map_syntax.h"
 #include "texture_fields.h"
 #include "texture_lock.h"
 
@@ -37,29 +36,13 @@ void projection_axes(vec3 n, vec3& s_axis, vec3& t_axis)
     t_axis = {-sin_y * cos_z, -sin_y * sin_z, -cos_y};
 }
 
-// "( ( m00 m01 m02 ) ( m10 m11 m12 ) )" at p, after optional white space.
-// Returns just past it, or nullptr.
-const char* scan_matrix(const char* p, const char* end, map_number (&rows)[2][3])
-{
-    p = skip_space(p, end);
-    if (p == end || *p != '(') return nullptr;
-    p = skip_space(p + 1, end);
-    for (auto& row : rows) {
-        if (p == end || *p != '(') return nullptr;
-        const char* close = numbers_group(p, end, row, 3);
-        if (!close) return nullptr;
-        p = skip_space(close + 1, end);
-    }
-    return p < end && *p == ')' ? p + 1 : nullptr;
-}
-
 // Sets m02 and m12 so that every point keeps s = m00 x + m01 y + m02 and
 // t = m10 x + m11 y + m12 once it has moved by `offsets`.
 face_kind lock_matrix(const vec3& normal, const char* matrix, const char* end, const int_triple& offsets,
                       face_lock& lock)
 {
     map_number rows[2][3];
-    if (!scan_matrix(matrix, end, rows)) return face_kind::kept;
+    if (!scan_texture_matrix(matrix, end, rows)) return face_kind::kept;
     double m[2][2];
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)

@@ -8,10 +8,11 @@
 #include "byte_buffer.h"
 #include "command_line.h"
 #include "line_reader.h"
-#include "line_rewriter.h"
+#include "map_rewriter.h"
 #include "map_survey.h"
 #include "platform.h"
 #include "safe_output.h"
+#include "version.h"
 #include "warnings.h"
 
 namespace {
@@ -76,11 +77,10 @@ int move_map(const command_line& command, bounds& b)
     buffer.reserve(3 * flush_size);
     map_context context;
     run_warnings warnings;
-    std::string_view lines;
-    while (reader.next_lines(lines)) {
-        while (!lines.empty()) {
+    while (std::optional<padded_lines> block = reader.next_lines()) {
+        for (padded_lines lines = *block; !lines.empty();) {
             line_report report;
-            lines.remove_prefix(rewrite_lines(lines, line_reader::slack, settings, context, b, buffer, report));
+            lines = lines.after(rewrite_block(lines, settings, context, b, buffer, report));
             if (report.out_of_range)
                 return fail(input_name(command.input_path) + ":" + std::to_string(context.lines) +
                             ": a moved coordinate is outside the signed 32-bit range");

@@ -7,8 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "line_text.h"
-#include "number_groups.h"
+#include "map_syntax.h"
 
 namespace texture_fields {
 
@@ -68,7 +67,7 @@ bool scale_value(const map_number& n, double& scale)
     return true;
 }
 
-const char* scan_point(const char* p, const char* end, vec3& point)
+const char* scan_face_point(const char* p, const char* end, vec3& point)
 {
     p = skip_space(p, end);
     if (p == end || *p != '(') return nullptr;
@@ -82,7 +81,7 @@ const char* scan_point(const char* p, const char* end, vec3& point)
 const char* scan_points(const char* p, const char* end, vec3 (&points)[3])
 {
     for (vec3& point : points)
-        if (!(p = scan_point(p, end, point))) return nullptr;
+        if (!(p = scan_face_point(p, end, point))) return nullptr;
     return p;
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "decimal.h"
-#include "texture_lock.h"
+#include "texture_edit.h"
 
 namespace texture_fields {
 
@@ -36,7 +36,7 @@ bool scale_value(const map_number& n, double& scale);
 
 // A point group "( x y z )" at p, after optional white space. Returns just
 // past it, or nullptr.
-const char* scan_point(const char* p, const char* end, vec3& point);
+const char* scan_face_point(const char* p, const char* end, vec3& point);
 
 // The three points that start a face, "( p0 ) ( p1 ) ( p2 )". Returns
 // just past them, or nullptr.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "line_text.h"
+#include "map_syntax.h"
 #include "texture_fields.h"
 
 namespace {

@@ -1,34 +1,8 @@
 #pragma once
 
-#include <cstddef>
-
+#include "axis_rule.h"
 #include "int_triple.h"
-
-// One texture offset to be replaced in a face line.
-struct texture_edit {
-    const char* begin; // the offset's text in the line
-    const char* end;
-    char text[64];     // its new text
-    std::size_t size;
-};
-
-enum class face_kind {
-    not_face, // the line does not start with three points
-    kept,     // three points, but texture fields of no known form
-    locked,   // the edits hold the offsets that keep the texture in place
-};
-
-struct face_lock {
-    texture_edit edits[2];
-    int edit_count = 0;
-};
-
-// How a classic face picks its base axes from its normal n.
-enum class axis_rule {
-    largest, // the largest component of n; ties go to Z, then X, then Y
-    margin,  // +Z, -Z, +X, -X, +Y, -Y in turn, from best = 0: an axis is taken
-             // only when n · axis > best + 0.0001 (n normalised)
-};
+#include "texture_edit.h"
 
 // Reads a face line, "( p0 ) ( p1 ) ( p2 ) NAME" followed by classic fields
 // "xoff yoff rotation xscale yscale" or axis fields

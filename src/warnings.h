@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "line_rewriter.h"
+#include "map_rewriter.h"
 #include "map_context.h"
 
 // How often something was left unchanged, and the first line it happened on.

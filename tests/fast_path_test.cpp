@@ -6,7 +6,7 @@
 
 namespace {
 
-// Lines ended by LF may take the fast path; the same line without its LF
+// A line ended by LF in a read block may take the fast route; rewrite_line
 // always takes the general one. Both must agree byte for byte.
 struct outcome {
     std::string text;
@@ -14,14 +14,15 @@ struct outcome {
     line_report report;
 };
 
-outcome rewrite_after_first_line(const std::string& line, const rewrite_settings& settings)
+outcome rewrite_after_first_line(const std::string& line, const rewrite_settings& settings, bool in_block)
 {
     outcome o;
     map_context context;
     byte_buffer out;
     rewrite_line("{\n", settings, context, o.box, out);
     out.clear();
-    o.report = rewrite_line(line, settings, context, o.box, out);
+    o.report = in_block ? rewrite_in_block(line, settings, context, o.box, out)
+                        : rewrite_line(line, settings, context, o.box, out);
     o.text = std::string(out.view());
     return o;
 }
@@ -77,8 +78,8 @@ TEST(fast_path, agrees_with_general_path)
 {
     for (const rewrite_settings& settings : settings_to_try) {
         for (const char* line : lines) {
-            const outcome with_lf = rewrite_after_first_line(std::string(line) + "\n", settings);
-            const outcome without = rewrite_after_first_line(line, settings);
+            const outcome with_lf = rewrite_after_first_line(std::string(line) + "\n", settings, true);
+            const outcome without = rewrite_after_first_line(line, settings, false);
             EXPECT_EQ(with_lf.report.out_of_range, without.report.out_of_range) << line;
             if (with_lf.report.out_of_range) continue;
             const bool origin_added_lf = !without.text.empty() && without.text.back() == '\n';
@@ -105,12 +106,12 @@ TEST(fast_path, blocks_agree_with_single_lines)
             all.insert(all.end(), std::begin(lines), std::end(lines));
             std::string map = "{\n";
             for (const std::string& line : all)
-                if (!rewrite_after_first_line(line + "\n", settings).report.out_of_range) map += line + eol;
+                if (!rewrite_after_first_line(line + "\n", settings, false).report.out_of_range) map += line + eol;
             for (std::size_t cut = 10100; cut <= map.size(); ++cut) {
                 const std::string_view part(map.data(), cut);
                 const map_result single = rewrite_map(part, settings);
-                for (std::size_t slack : {0, 16}) {
-                    const map_result block = rewrite_map_in_blocks(part, settings, slack);
+                for (std::string_view fill : {std::string_view(), lookalike_padding}) {
+                    const map_result block = rewrite_map_in_blocks(part, settings, fill);
                     ASSERT_FALSE(single.out_of_range);
                     ASSERT_FALSE(block.out_of_range);
                     EXPECT_EQ(block.output, single.output) << cut;

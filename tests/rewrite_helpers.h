@@ -3,7 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "line_rewriter.h"
+#include "map_rewriter.h"
+#include "padded_lines.h"
+
+// Bytes past a block that would pass for the rest of a group if they were
+// ever taken for part of a line.
+inline constexpr std::string_view lookalike_padding = "7 ) ";
 
 // Rewrites one line into a string, for tests that do not care about buffers.
 inline std::string rewrite(std::string_view line, const rewrite_settings& settings, bounds& b,
@@ -14,6 +19,16 @@ inline std::string rewrite(std::string_view line, const rewrite_settings& settin
     const line_report r = rewrite_line(line, settings, context, b, out);
     if (report) *report = r;
     return std::string(out.view());
+}
+
+// One line as a read block of its own, so that the fast route may take it.
+inline line_report rewrite_in_block(std::string_view line, const rewrite_settings& settings, map_context& context,
+                                    bounds& b, byte_buffer& out)
+{
+    const padded_copy padded(line, lookalike_padding);
+    line_report report;
+    rewrite_block(padded.lines(), settings, context, b, out, report);
+    return report;
 }
 
 inline std::string rewrite(std::string_view line, int_triple offsets, line_report* report = nullptr)
@@ -54,22 +69,18 @@ inline map_result rewrite_map(std::string_view map, const rewrite_settings& sett
     return result;
 }
 
-// The same through rewrite_lines, as the tool runs a read block: the map in
-// a buffer with `slack` readable bytes after it.
+// The same through rewrite_block, as the tool runs a read block: the map in
+// a buffer with padding after it made of `fill` (zero bytes when empty).
 inline map_result rewrite_map_in_blocks(std::string_view map, const rewrite_settings& settings,
-                                        std::size_t slack = 16)
+                                        std::string_view fill = lookalike_padding)
 {
     map_result result;
     map_context context;
     byte_buffer out;
-    // Bytes past the block that would pass for the rest of a group if they
-    // were ever taken for part of the line.
-    std::string padded(map);
-    while (padded.size() < map.size() + slack) padded += "7 ) ";
-    std::string_view lines(padded.data(), map.size());
-    while (!lines.empty()) {
+    const padded_copy padded(map, fill);
+    for (padded_lines lines = padded.lines(); !lines.empty();) {
         line_report report;
-        lines.remove_prefix(rewrite_lines(lines, slack, settings, context, result.box, out, report));
+        lines = lines.after(rewrite_block(lines, settings, context, result.box, out, report));
         result.out_of_range |= report.out_of_range;
         if (report.out_of_range) break;
         result.warnings.add(report, context.lines);

@@ -1,0 +1,15 @@
+#pragma once
+
+// The general route for a line that holds groups or keys to move: every
+// form of every block, texture lock, and lines of any shape or length.
+
+#include "bounds.h"
+#include "byte_buffer.h"
+#include "line_writer.h"
+#include "map_context.h"
+#include "map_rewriter.h"
+
+// Rewrites the line's groups by the rules of the block it stands in, then
+// the origin rule, copying all else. `lower`: whether the line is lowered.
+line_report rewrite_general_line(const line_parts& line, bool lower, const rewrite_settings& settings,
+                                 map_context& context, bounds& b, byte_buffer& out);
