@@ -209,7 +209,8 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const int_triple& offs
                                                      char*& w, bounds& b)
 {
     std::int64_t xyz[3];
-    if (const char* close = read_written_point(open, xyz)) return put_moved_point(xyz, offsets, w, b) ? close + 1 : nullptr;
+    if (const char* close = read_written_point(open, xyz))
+        return put_moved_point(xyz, offsets, w, b) ? close + 1 : nullptr;
     return move_other_point(open, end, offsets, w, b);
 }
 
@@ -240,8 +241,8 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // A line of points and text in the world, without quotes, rewritten
 // without looking for its end first: its LF is met on the way (a CR before
 // it is copied as text).
-[[gnu::always_inline]] inline const char* face_line(const char* begin, const char* readable, bool lower, const int_triple offsets, bounds& b,
-                             byte_buffer& out)
+[[gnu::always_inline]] inline const char* face_line(const char* begin, const char* readable, bool lower,
+                                                     const int_triple offsets, bounds& b, byte_buffer& out)
 {
     // Groups must close before the limit, and text must stop before it, so
     // the output fits its room.

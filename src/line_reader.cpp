@@ -65,9 +65,7 @@ std::optional<padded_lines> line_reader::next_lines()
     for (;;) {
         // The last LF read so far ends the run; lines are short, so look back.
         for (std::size_t i = end_; i > scanned_; --i) {
-            if (buffer_[i - 1] == '\n') {
-                return padded_lines(take(i));
-            }
+            if (buffer_[i - 1] == '\n') return padded_lines(take(i));
         }
         scanned_ = end_;
         if (at_end_ || !fill()) {

@@ -54,6 +54,10 @@ inline line_kind kind_from_start(const char* p, const map_context& context)
     return line_kind::unknown;
 }
 
+// Lines that hold a group are lowered (texture names included), unless
+// --keep-case; structure lines never hold one.
+inline bool lowered(bool has_group, const rewrite_settings& settings) { return has_group && !settings.keep_case; }
+
 // The one classification of a line, which also lets the context take note
 // of structure lines and of the map's first content line. `first_open` is
 // the line's first '(' (or its end).
@@ -76,7 +80,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 {
     const char* first_open = find_char(line.begin, line.end, '(');
     const line_kind kind = classify_line(line, first_open, context);
-    const bool lower = kind != line_kind::structure && first_open != line.end && !settings.keep_case;
+    const bool lower = lowered(first_open != line.end, settings);
     if (kind == line_kind::keys || (kind == line_kind::groups && context.mode() != line_mode::relative))
         return rewrite_general_line(line, lower, settings, context, b, out);
     // Everything else is copied: lines of entities stored relative to their
@@ -88,8 +92,9 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 
 // A line by the fast route, for the kinds its first bytes tell: just past
 // the line when it was written, else nullptr with nothing written.
-[[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable, const rewrite_settings& settings,
-                             map_context& context, bounds& b, byte_buffer& out)
+[[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
+                                                     const rewrite_settings& settings, map_context& context, bounds& b,
+                                                     byte_buffer& out)
 {
     switch (kind_from_start(p, context)) {
     case line_kind::structure: {
@@ -103,16 +108,17 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     case line_kind::comment: return fast_path::comment_line(p, readable, out);
     case line_kind::groups:
         if (settings.texture_lock || context.mode() != line_mode::world) return nullptr;
-        return fast_path::face_line(p, readable, !settings.keep_case, settings.offsets, b, out);
+        return fast_path::face_line(p, readable, lowered(true, settings), settings.offsets, b, out);
     default: return nullptr;
     }
 }
 
-// The lines of [p, end), the fast route allowed where `readable` leaves
-// room for it (nullptr: never).
+// The lines of [begin, end), as rewrite_block says; the fast route is taken
+// where it can be when `readable` is the end of what may be read, never
+// when it is nullptr.
 std::size_t rewrite_span(const char* const begin, const char* const end, const char* readable,
-                          const rewrite_settings& settings, map_context& context, bounds& b, byte_buffer& out,
-                          line_report& report)
+                         const rewrite_settings& settings, map_context& context, bounds& b, byte_buffer& out,
+                         line_report& report)
 {
     // The fast route finds a line's LF as it goes; a last line without one
     // is left to the general route, which knows where it ends.

@@ -39,7 +39,8 @@ public:
         : size_(text.size()), storage_(new char[text.size() + read_padding])
     {
         text.copy(storage_.get(), text.size());
-        for (std::size_t i = 0; i < read_padding; ++i) storage_[size_ + i] = fill.empty() ? '\0' : fill[i % fill.size()];
+        for (std::size_t i = 0; i < read_padding; ++i)
+            storage_[size_ + i] = fill.empty() ? '\0' : fill[i % fill.size()];
     }
     padded_lines lines() const { return padded_lines(std::string_view(storage_.get(), size_)); }
 
