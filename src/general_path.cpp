@@ -18,11 +18,12 @@ face_kind lock_face(line_mode mode, const char* from, const char* end, const rew
     }
 }
 
-void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settings)
+void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settings, map_tally& tally)
 {
     face_lock lock;
     const face_kind kind = lock_face(mode, w.line.begin, w.line.end, settings, lock);
     if (kind == face_kind::kept) ++w.report.kept_faces;
+    if (kind == face_kind::locked) ++tally.locked_faces;
     w.set_texture_edits(lock);
     if (kind != face_kind::not_face) return;
     // Text before the first point makes it no face the lock can trust, but
@@ -53,7 +54,7 @@ line_report rewrite_general_line(const line_parts& line, bool lower, const rewri
     line_writer w(line, lower, out);
     const line_mode mode = context.mode();
     if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked)
-        lock_texture(w, mode, settings);
+        lock_texture(w, mode, settings, context.tally);
     const char* cursor = line.begin;
     for (const char* open = find_char(cursor, line.end, '('); open < line.end;
          open = find_char(cursor, line.end, '(')) {

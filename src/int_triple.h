@@ -10,6 +10,7 @@ struct int_triple {
 
     // The coordinate on axis 0 (x), 1 (y) or 2 (z).
     std::int32_t at(int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
+    std::int32_t& at(int axis) { return axis == 0 ? x : axis == 1 ? y : z; }
 
     friend bool operator==(const int_triple&, const int_triple&) = default;
 };

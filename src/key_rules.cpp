@@ -102,6 +102,7 @@ bool origin_rule(line_writer& w, const char* cursor, const int_triple& offsets, 
     if (!only_indented && !copy_with_keys(w, cursor, key, offsets, false)) return true;
     w.put("\"origin\" \" ");
     if (!w.put_moved_point(numbers, offsets, b)) return true;
+    ++context.tally.origins;
     w.put(" \"");
     if (!copy_with_keys(w, close + 1, end, offsets, false)) return true;
     w.put(w.line.eol.empty() ? std::string_view("\n") : w.line.eol);

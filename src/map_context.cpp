@@ -57,7 +57,9 @@ void map_context::open_brace()
     if (++depth == 1) {
         outer_open_line = lines;
         entity_has_origin = false;
+        ++tally.entities;
     }
+    if (announced == block_kind::patch_def2 || announced == block_kind::patch_def3) ++tally.patches;
     if (announced != block_kind::none) {
         if (block_count < max_blocks) blocks[static_cast<std::size_t>(block_count++)] = {announced, depth};
         else if (untracked_depth == 0) untracked_depth = depth;

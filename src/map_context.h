@@ -25,6 +25,15 @@ struct open_block {
     int depth = 0;
 };
 
+// What the map holds, counted as it is rewritten.
+struct map_tally {
+    std::int64_t origins = 0;      // origin values moved
+    std::int64_t faces = 0;        // lines of points or planes inside a brush
+    std::int64_t patches = 0;      // patchDef2 and patchDef3 blocks
+    std::int64_t entities = 0;     // top-level brace blocks
+    std::int64_t locked_faces = 0; // faces whose texture lock set their offsets
+};
+
 // What is carried from one line to the next: the nesting of brace-only
 // lines, the block a keyword opened, and what is known of the entity.
 struct map_context {
@@ -43,6 +52,7 @@ struct map_context {
     int block_count = 0;
     int untracked_depth = 0; // the depth of the first block beyond capacity, or 0
     plane_scratch scratch;
+    map_tally tally;
 
     // Takes note of a line, without its line end. Returns true for brace-only
     // and keyword lines, which carry no geometry themselves.
@@ -69,6 +79,13 @@ struct map_context {
 
     // Called when an origin key is met outside any block.
     void origin_seen();
+
+    // Whether a line of groups here is a brush's face.
+    bool in_brush() const
+    {
+        const line_mode m = mode();
+        return depth >= 2 && m != line_mode::patch && m != line_mode::untracked;
+    }
 };
 
 // The block a keyword line (trimmed) announces, or none.

@@ -81,6 +81,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     const char* first_open = find_char(line.begin, line.end, '(');
     const line_kind kind = classify_line(line, first_open, context);
     const bool lower = lowered(first_open != line.end, settings);
+    if (kind == line_kind::groups && context.in_brush()) ++context.tally.faces;
     if (kind == line_kind::keys || (kind == line_kind::groups && context.mode() != line_mode::relative))
         return rewrite_general_line(line, lower, settings, context, b, out);
     // Everything else is copied: lines of entities stored relative to their
@@ -106,9 +107,12 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
         return p + 2;
     }
     case line_kind::comment: return fast_path::comment_line(p, readable, out);
-    case line_kind::groups:
+    case line_kind::groups: {
         if (settings.texture_lock || context.mode() != line_mode::world) return nullptr;
-        return fast_path::face_line(p, readable, lowered(true, settings), settings.offsets, b, out);
+        const char* next = fast_path::face_line(p, readable, lowered(true, settings), settings.offsets, b, out);
+        if (next && context.depth >= 2) ++context.tally.faces;
+        return next;
+    }
     default: return nullptr;
     }
 }

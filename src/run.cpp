@@ -5,21 +5,24 @@
 #include <vector>
 
 #include "bounds.h"
-#include "byte_buffer.h"
 #include "command_line.h"
 #include "line_reader.h"
-#include "map_rewriter.h"
+#include "map_pass.h"
+#include "map_plan.h"
 #include "map_survey.h"
+#include "placement.h"
+#include "plan_svg.h"
 #include "platform.h"
+#include "run_report.h"
 #include "safe_output.h"
 #include "version.h"
 #include "warnings.h"
 
 namespace {
 
-constexpr std::size_t flush_size = std::size_t{1} << 20;
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
+constexpr int exit_beyond_limit = 3;
 constexpr int exit_signal_base = 128;
 
 void print(std::FILE* stream, const std::string& text)
@@ -28,90 +31,228 @@ void print(std::FILE* stream, const std::string& text)
     std::fflush(stream);
 }
 
-int fail(const std::string& message)
-{
-    print(stderr, "mapshift: " + message + "\n");
-    return exit_failed;
-}
-
-// A caught SIGINT, SIGTERM or SIGHUP: the temporary file goes, the old
-// output stays, and the status says which signal, as a shell would.
-int stop(safe_output& output)
-{
-    const bool replacing = !output.temporary_path().empty();
-    output.abandon();
-    const int signal_number = platform::stop_request();
-    print(stderr, "mapshift: interrupted by " + platform::stop_request_name(signal_number) +
-                      (replacing ? "; no output file was changed\n" : "; the output is incomplete\n"));
-    return exit_signal_base + signal_number;
-}
-
 std::string input_name(const std::string& path)
 {
     return path == "-" ? "standard input" : path;
 }
 
-int move_map(const command_line& command, bounds& b)
+// One run of the tool on its files: what it has done so far, and how it
+// ends. Every way out goes through finish(), so the report (--json) is
+// printed whatever the outcome.
+class map_run {
+public:
+    explicit map_run(const command_line& command) : command_(command)
+    {
+        report_.input_path = command.input_path;
+        report_.output_path = command.output_path;
+        report_.dry_run = command.dry_run;
+        report_.plan_path = command.plan_path;
+        report_.offsets_given = report_.offsets_applied = command.offsets;
+        report_.limit = command.limit;
+        warnings_.offset_notes = command.offset_notes;
+    }
+
+    int run();
+
+private:
+    bool place(platform::file& input, rewrite_settings& settings);
+    bool check_limit_first(platform::file& input, const rewrite_settings& settings);
+    int move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
+    bool write_plan(const map_plan& plan, std::string& error);
+
+    int fail(int status, const std::string& message)
+    {
+        print(stderr, "mapshift: " + message + "\n");
+        report_.error = message;
+        return finish(status);
+    }
+    int fail(const std::string& message) { return fail(exit_failed, message); }
+    // A caught SIGINT, SIGTERM or SIGHUP: the temporary file goes, the old
+    // output stays, and the status says which signal, as a shell would.
+    int stop()
+    {
+        const bool replacing = !output_.temporary_path().empty();
+        output_.abandon();
+        const int signal_number = platform::stop_request();
+        print(stderr, "mapshift: interrupted by " + platform::stop_request_name(signal_number) +
+                              (replacing ? "; no output file was changed\n" : "; the output is incomplete\n"));
+        return exit_signal_base + signal_number;
+    }
+    int finish(int status)
+    {
+        status_ = status;
+        std::FILE* summary = command_.output_path == "-" ? stderr : stdout;
+        const std::string warnings = warning_message(warnings_);
+        if (status == 0 && !command_.json && !bounds_print(report_.after, summary)) {
+            print(stderr, "mapshift: cannot write the summary line\n");
+            return exit_failed;
+        }
+        print(stderr, warnings);
+        if (command_.json) {
+            report_.exit_status = status;
+            report_.warnings = warning_entries(warnings_);
+            print(summary, report_json(report_));
+        }
+        return status;
+    }
+
+    const command_line& command_;
+    run_report report_;
+    run_warnings warnings_;
+    safe_output output_;
+    int status_ = 0; // how the run ended, once it has
+};
+
+// --center: a first pass finds the map's bounds, and the offset that
+// centres them is added to the offsets given.
+bool map_run::place(platform::file& input, rewrite_settings& settings)
 {
+    line_reader reader(input);
+    pass_settings first;
+    first.rewrite.offsets = {0, 0, 0};
+    const pass_result found = run_pass(reader, first);
+    std::string error;
+    if (found.end == pass_end::out_of_range) {
+        fail(input_name(command_.input_path) + ":" + std::to_string(found.context.lines) +
+             ": a coordinate is outside the signed 32-bit range");
+        return false;
+    }
+    if (!reader.error().empty() || platform::stop_request() || !input.rewind(error)) {
+        if (!platform::stop_request())
+            fail("cannot read input '" + command_.input_path + "': " + (error.empty() ? reader.error() : error));
+        return false;
+    }
+    const int_triple center = center_offsets(found.box, *command_.center_grid);
+    int_triple total;
+    if (!add_offsets(command_.offsets, center, total)) {
+        fail(exit_usage, "the offsets given plus those --center adds, " + triple_text(command_.offsets) + " + " +
+                                 triple_text(center) + ", are outside the signed 32-bit range");
+        return false;
+    }
+    report_.center_offsets = center;
+    report_.offsets_applied = settings.offsets = total;
+    print(stderr, "mapshift: --center adds " + triple_text(center) + "; moving by " + triple_text(total) + "\n");
+    return true;
+}
+
+// --limit with the map going to standard output: checked on a first pass,
+// before anything is written.
+bool map_run::check_limit_first(platform::file& input, const rewrite_settings& settings)
+{
+    line_reader reader(input);
+    pass_settings first;
+    first.rewrite = settings;
+    first.limit = command_.limit;
+    const pass_result checked = run_pass(reader, first);
+    std::string error;
+    if (checked.end == pass_end::limit_exceeded) {
+        report_.breach = checked.breach;
+        report_.after = checked.box;
+        return false;
+    }
+    if (!reader.error().empty() || platform::stop_request() || !input.rewind(error)) {
+        if (!platform::stop_request())
+            fail("cannot read input '" + command_.input_path + "': " + (error.empty() ? reader.error() : error));
+        return false;
+    }
+    return true;
+}
+
+bool map_run::write_plan(const map_plan& plan, std::string& error)
+{
+    safe_output file;
+    const plan_view view{plan, report_.offsets_applied, bounds_before(report_.after, report_.offsets_applied),
+                         report_.after, command_.limit};
+    return file.open(command_.plan_path, error) && file.write(plan_svg(view), error) && file.commit(error);
+}
+
+int map_run::move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings)
+{
+    std::string error;
+    if (!command_.dry_run && !output_.open(command_.output_path, error)) return fail(error);
+    line_reader reader(input);
+    map_plan plan;
+    pass_settings main;
+    main.rewrite = settings;
+    main.limit = command_.limit;
+    main.output = command_.dry_run ? nullptr : &output_;
+    main.plan = command_.plan_path.empty() ? nullptr : &plan;
+    const pass_result moved = run_pass(reader, main);
+    report_.after = moved.box;
+    report_.tally = moved.context.tally;
+    switch (moved.end) {
+    case pass_end::done: break;
+    case pass_end::stopped: return stop();
+    case pass_end::write_failed: return fail(moved.error);
+    case pass_end::out_of_range:
+        output_.abandon();
+        return fail(input_name(command_.input_path) + ":" + std::to_string(moved.context.lines) +
+                    ": a moved coordinate is outside the signed 32-bit range");
+    case pass_end::limit_exceeded:
+        output_.abandon();
+        report_.breach = moved.breach;
+        return fail(exit_beyond_limit, limit_message(input_name(command_.input_path), *moved.breach, *command_.limit));
+    }
+    warnings_.groups = moved.warnings.groups;
+    warnings_.origins = moved.warnings.origins;
+    warnings_.transforms = moved.warnings.transforms;
+    warnings_.faces = moved.warnings.faces;
+    warnings_.open_braces = moved.warnings.open_braces;
+    warnings_.outer_open_line = moved.warnings.outer_open_line;
+    if (moved.looks_binary) warnings_.binary_input = input_name(command_.input_path);
+    warnings_.no_points = moved.box.points == 0;
+    warnings_.empty_brushes.add(static_cast<int>(plan.empty_brushes()), plan.first_empty_line());
+
+    const std::string read_error = reader.error();
+    const bool changed = read_error.empty() && input_changed(input, before, reader.bytes_read());
+    input.close(error);
+    if (platform::stop_request()) return stop();
+    if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
+    if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
+    if (!command_.dry_run && !output_.commit(error)) return fail(error);
+    if (!command_.plan_path.empty() && !write_plan(plan, error)) return fail(error);
+    return finish(0);
+}
+
+int map_run::run()
+{
+    const bool map_on_stdout = command_.output_path == "-" && !command_.dry_run;
+    if (command_.limit && command_.input_path == "-" && map_on_stdout)
+        return fail(exit_usage, "--limit cannot check standard input before the map goes to standard output; "
+                                "give the input as a file, or the output");
     std::string error;
     platform::file input;
     platform::file_state input_before;
-    if (!open_map_input(command.input_path, input, input_before, error)) return fail(error);
+    if (!open_map_input(command_.input_path, input, input_before, error)) return fail(error);
+    if (command_.center_grid && !input_before.regular)
+        return fail(exit_usage, "--center reads the input twice to find its centre, and " +
+                                        input_name(command_.input_path) + " can be read only once; give a file");
+    if (command_.limit && map_on_stdout && !input_before.regular)
+        return fail(exit_usage, "--limit reads the input twice when the map goes to standard output, and " +
+                                        input_name(command_.input_path) + " can be read only once; give a file");
 
-    safe_output output;
-    if (!output.open(command.output_path, error)) return fail(error);
-
-    rewrite_settings settings{command.offsets, command.keep_case, command.texture_lock};
-    if (command.classic_axes) {
-        settings.classic_axes = *command.classic_axes;
-    } else if (command.texture_lock && input_before.regular &&
+    rewrite_settings settings{command_.offsets, command_.keep_case, command_.texture_lock};
+    if (command_.center_grid && !place(input, settings)) return platform::stop_request() ? stop() : status_;
+    if (command_.classic_axes) {
+        settings.classic_axes = *command_.classic_axes;
+    } else if (command_.texture_lock && input_before.regular &&
                !survey_axis_rule(input, settings.classic_axes, error)) {
-        if (platform::stop_request()) return stop(output);
-        return fail("cannot read input '" + command.input_path + "': " + error);
+        if (platform::stop_request()) return stop();
+        return fail("cannot read input '" + command_.input_path + "': " + error);
     }
-    line_reader reader(input);
-    byte_buffer buffer;
-    // A read block's worth of lines is rewritten before the flush check:
-    // room for the flush size, a block and the fast path's margin spares the
-    // buffer from growing.
-    buffer.reserve(3 * flush_size);
-    map_context context;
-    run_warnings warnings;
-    while (std::optional<padded_lines> block = reader.next_lines()) {
-        for (padded_lines lines = *block; !lines.empty();) {
-            line_report report;
-            lines = lines.after(rewrite_block(lines, settings, context, b, buffer, report));
-            if (report.out_of_range)
-                return fail(input_name(command.input_path) + ":" + std::to_string(context.lines) +
-                            ": a moved coordinate is outside the signed 32-bit range");
-            if (report.kept_anything()) warnings.add(report, context.lines);
-            if (buffer.size() >= flush_size) {
-                if (!output.write(buffer.view(), error)) return platform::stop_request() ? stop(output) : fail(error);
-                buffer.clear();
-            }
-        }
+    if (command_.limit && map_on_stdout && !check_limit_first(input, settings)) {
+        if (platform::stop_request()) return stop();
+        if (!report_.breach) return status_;
+        return fail(exit_beyond_limit,
+                    limit_message(input_name(command_.input_path), *report_.breach, *command_.limit));
     }
-    warnings.at_end(context);
-    const std::string read_error = reader.error();
-    const bool changed = read_error.empty() && input_changed(input, input_before, reader.bytes_read());
-    input.close(error);
-    if (platform::stop_request()) return stop(output);
-    if (!read_error.empty()) return fail("cannot read input '" + input_name(command.input_path) + "': " + read_error);
-    if (changed) return fail("input '" + command.input_path + "' changed while it was read; run again once it is stable");
-    const bool map_on_stdout = output.is_standard_output();
-    if (!output.write(buffer.view(), error) || !output.commit(error)) return fail(error);
-
-    if (!bounds_print(b, map_on_stdout ? stderr : stdout))
-        return fail("cannot write the summary line");
-    print(stderr, warning_message(warnings));
-    return 0;
+    return move(input, input_before, settings);
 }
 
 } // namespace
 
 int run_mapshift(int argc, char** argv)
 {
-    bounds b = bounds_init();
     platform::use_binary_standard_streams();
     const std::vector<std::string> arguments = platform::arguments(argc, argv);
     const std::string program = arguments.empty() ? "mapshift" : arguments.front();
@@ -136,5 +277,5 @@ int run_mapshift(int argc, char** argv)
         break;
     }
     platform::catch_stop_requests();
-    return move_map(parsed.command, b);
+    return map_run(parsed.command).run();
 }

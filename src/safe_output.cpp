@@ -62,7 +62,10 @@ bool safe_output::open_temporary(std::uint32_t attributes, bool keep, std::strin
             return fail("cannot set the attributes of output", why, error);
         return true;
     }
-    return fail("cannot create output", why, error);
+    // What failed is the file beside the output, not the output itself.
+    error = "cannot create a temporary file beside '" + path_ + "': " + why;
+    abandon();
+    return false;
 }
 
 bool safe_output::write(std::string_view data, std::string& error)

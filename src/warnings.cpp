@@ -30,7 +30,7 @@ std::string counted(std::int64_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string kept_line(const run_warnings& w)
+warning_entry kept_entry(const run_warnings& w)
 {
     struct kind {
         const warning_tally& tally;
@@ -51,23 +51,42 @@ std::string kept_line(const run_warnings& w)
     if (parts.empty()) return {};
     std::string what = parts[0];
     for (std::size_t i = 1; i < parts.size(); ++i) what += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
-    return "mapshift: warning: " + what +
-           (total == 1 ? " was not a point and was left unchanged" : " were not points and were left unchanged") +
-           " (first on line " + std::to_string(first) + ")\n";
+    return {"kept_values", total, first,
+            what + (total == 1 ? " was not a point and was left unchanged" : " were not points and were left unchanged") +
+                    " (first on line " + std::to_string(first) + ")"};
 }
 
 } // namespace
 
+std::vector<warning_entry> warning_entries(const run_warnings& w)
+{
+    std::vector<warning_entry> entries;
+    for (const std::string& note : w.offset_notes) entries.push_back({"offset_text_ignored", 1, 0, note});
+    if (warning_entry kept = kept_entry(w); kept.count > 0) entries.push_back(kept);
+    if (w.faces.count > 0)
+        entries.push_back({"kept_texture_offsets", w.faces.count, w.faces.first_line,
+                           counted(w.faces.count, "face", "faces") + (w.faces.count == 1 ? " kept its" : " kept their") +
+                                   " texture offsets (first on line " + std::to_string(w.faces.first_line) + ")"});
+    if (w.open_braces > 0)
+        entries.push_back({"open_braces", w.open_braces, w.outer_open_line,
+                           "the map ends inside " + counted(w.open_braces, "open brace", "open braces") +
+                                   " (the outermost opened on line " + std::to_string(w.outer_open_line) + ")"});
+    if (!w.binary_input.empty())
+        entries.push_back({"not_map_text", 1, 0,
+                           "'" + w.binary_input + "' does not look like map text (it holds a NUL byte in its first 64 KiB)"});
+    if (w.no_points) entries.push_back({"no_points", 1, 0, "no points were found in the map"});
+    if (w.empty_brushes.count > 0)
+        entries.push_back({"brushes_without_volume", w.empty_brushes.count, w.empty_brushes.first_line,
+                           counted(w.empty_brushes.count, "brush", "brushes") +
+                                   (w.empty_brushes.count == 1 ? " encloses no volume and was" : " enclose no volume and were") +
+                                   " drawn from their points (first ending on line " +
+                                   std::to_string(w.empty_brushes.first_line) + ")"});
+    return entries;
+}
+
 std::string warning_message(const run_warnings& warnings)
 {
-    std::string text = kept_line(warnings);
-    const warning_tally& faces = warnings.faces;
-    if (faces.count > 0)
-        text += "mapshift: warning: " + counted(faces.count, "face", "faces") +
-                (faces.count == 1 ? " kept its" : " kept their") + " texture offsets (first on line " +
-                std::to_string(faces.first_line) + ")\n";
-    if (warnings.open_braces > 0)
-        text += "mapshift: warning: the map ends inside " + counted(warnings.open_braces, "open brace", "open braces") +
-                " (the outermost opened on line " + std::to_string(warnings.outer_open_line) + ")\n";
+    std::string text;
+    for (const warning_entry& e : warning_entries(warnings)) text += "mapshift: warning: " + e.text + "\n";
     return text;
 }

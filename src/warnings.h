@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "map_rewriter.h"
 #include "map_context.h"
@@ -21,10 +22,27 @@ struct run_warnings {
     warning_tally faces;
     int open_braces = 0;               // left open at the end of the map
     std::int64_t outer_open_line = 0;
+    // What the run as a whole found.
+    std::vector<std::string> offset_notes; // offsets read although text followed them
+    std::string binary_input;              // an input with a NUL byte early on, by name
+    bool no_points = false;
+    warning_tally empty_brushes; // brushes whose planes enclose no volume (--plan)
 
     void add(const line_report& report, std::int64_t line);
     void at_end(const map_context& context);
 };
+
+// One warning: a name scripts may rely on, how many and where first (0:
+// nowhere in particular), and its text.
+struct warning_entry {
+    std::string kind;
+    std::int64_t count = 0;
+    std::int64_t first_line = 0;
+    std::string text;
+};
+
+// Every warning the run has, in the order they are printed.
+std::vector<warning_entry> warning_entries(const run_warnings& warnings);
 
 // The run's warning lines, line ends included; empty when there is nothing to say.
 std::string warning_message(const run_warnings& warnings);

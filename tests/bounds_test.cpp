@@ -20,8 +20,11 @@ TEST(bounds, starting_values_survive_points_beyond_them)
     bounds b = bounds_init();
     bounds_include(b, {2000000, -2000000, 20000000});
     bounds_include(b, {3000000, -3000000, 30000000});
-    EXPECT_EQ(b.mins, (int_triple{999999, -3000000, 9999999}));
-    EXPECT_EQ(b.maxs, (int_triple{3000000, -999999, 30000000}));
+    EXPECT_EQ(bounds_clamped(b).mins, (int_triple{999999, -3000000, 9999999}));
+    EXPECT_EQ(bounds_clamped(b).maxs, (int_triple{3000000, -999999, 30000000}));
+    // The exact bounds keep what the summary clamps.
+    EXPECT_EQ(b.mins, (int_triple{2000000, -3000000, 20000000}));
+    EXPECT_EQ(b.maxs, (int_triple{3000000, -2000000, 30000000}));
 }
 
 TEST(bounds, each_axis_widens_on_its_own)

@@ -144,7 +144,7 @@ TEST_F(cli, output_into_missing_directory_fails)
     write_file(in(), small_map);
     const tool_result r = run_tool({in(), utf8(dir / "nowhere" / "out.map"), "1", "2", "3"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot create output"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot create a temporary file beside"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(missing_directory_text()), std::string::npos) << r.err;
 }
 

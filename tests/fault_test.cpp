@@ -130,7 +130,8 @@ TEST_F(faults, output_directory_that_refuses_new_files)
     const tool_result r = run_tool({in.string(), (locked / "out.map").string(), "1", "2", "3"});
     std::system(("chattr -i '" + locked.string() + "'").c_str());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot create output '" + (locked / "out.map").string() + "'"), std::string::npos)
+    EXPECT_NE(r.err.find("cannot create a temporary file beside '" + (locked / "out.map").string() + "'"),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(locked / "out.map"), old_output);
     EXPECT_EQ(temporaries(locked), strings{});

@@ -1,0 +1,34 @@
+#pragma once
+
+// Geometry of the plan picture: where a brush stands, seen from above.
+
+#include <array>
+#include <vector>
+
+struct point2 {
+    double x = 0;
+    double y = 0;
+
+    friend bool operator==(const point2&, const point2&) = default;
+};
+
+using vec3d = std::array<double, 3>;
+
+// The half-space n · p <= d: a brush is the set of points inside all of its
+// faces' planes.
+struct half_space {
+    vec3d n;
+    double d;
+};
+
+// The plane through three face points, its normal pointing out of the
+// brush (as map faces list their points).
+half_space plane_from_points(const vec3d& p0, const vec3d& p1, const vec3d& p2);
+
+// The convex hull of the points, counter-clockwise, without repeated or
+// collinear points; fewer than three points when they enclose no area.
+std::vector<point2> convex_hull(std::vector<point2> points);
+
+// The outline, seen from above, of the solid the half-spaces enclose: the
+// hull of its corners. Empty when they enclose no volume.
+std::vector<point2> footprint(const std::vector<half_space>& planes);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "bounds.h"
+#include "int_triple.h"
+#include "map_plan.h"
+
+struct plan_view {
+    const map_plan& plan;
+    int_triple offsets;                // the move applied
+    bounds before;                     // exact bounds of the points before and after
+    bounds after;
+    std::optional<std::int32_t> limit; // drawn as a square when given
+};
+
+// The plan picture: the map seen from above (x to the right, y up) before
+// the move in grey and after it in colour, with the origin's axes, a grid,
+// the limit and a legend. The same map and move always give the same bytes.
+std::string plan_svg(const plan_view& view);

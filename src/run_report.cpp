@@ -1,0 +1,102 @@
+#include "run_report.h"
+
+#include <cstdio>
+
+#include "version.h"
+
+namespace {
+
+// A JSON string. Bytes that do not form UTF-8 are written as the code
+// points of the same value (as if Latin-1), so the JSON stays valid.
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        for (std::size_t k = 1; k < length; ++k)
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+        if (length > 1) {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        char escaped[8];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    return out + "\"";
+}
+
+std::string triple(const int_triple& t)
+{
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "[%d,%d,%d]", t.x, t.y, t.z);
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::string box(const bounds& b)
+{
+    if (bounds_empty(b)) return "null";
+    return "{\"mins\":" + triple(b.mins) + ",\"maxs\":" + triple(b.maxs) + "}";
+}
+
+} // namespace
+
+bounds bounds_before(const bounds& after, const int_triple& offsets)
+{
+    if (bounds_empty(after)) return after;
+    bounds b = after;
+    for (int axis = 0; axis < 3; ++axis) {
+        b.mins.at(axis) = static_cast<std::int32_t>(std::int64_t{after.mins.at(axis)} - offsets.at(axis));
+        b.maxs.at(axis) = static_cast<std::int32_t>(std::int64_t{after.maxs.at(axis)} - offsets.at(axis));
+    }
+    return b;
+}
+
+std::string report_json(const run_report& r)
+{
+    std::string j = "{\"version\":" + quoted(mapshift_version);
+    j += ",\"input\":" + quoted(r.input_path);
+    j += ",\"output\":" + quoted(r.output_path);
+    j += ",\"dry_run\":" + std::string(r.dry_run ? "true" : "false");
+    j += ",\"plan\":" + (r.plan_path.empty() ? std::string("null") : quoted(r.plan_path));
+    j += ",\"offsets\":{\"given\":" + triple(r.offsets_given);
+    j += ",\"center\":" + (r.center_offsets ? triple(*r.center_offsets) : std::string("null"));
+    j += ",\"applied\":" + triple(r.offsets_applied) + "}";
+    j += ",\"bounds\":{\"before\":" + box(bounds_before(r.after, r.offsets_applied)) + ",\"after\":" + box(r.after) + "}";
+    j += ",\"counts\":{\"points\":" + std::to_string(r.after.points) +
+         ",\"origins\":" + std::to_string(r.tally.origins) + ",\"faces\":" + std::to_string(r.tally.faces) +
+         ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +
+         ",\"locked_faces\":" + std::to_string(r.tally.locked_faces) + "}";
+    j += ",\"warnings\":[";
+    for (std::size_t i = 0; i < r.warnings.size(); ++i) {
+        const warning_entry& w = r.warnings[i];
+        j += (i ? ",{" : "{") + std::string("\"kind\":") + quoted(w.kind) + ",\"count\":" + std::to_string(w.count) +
+             ",\"first_line\":" + (w.first_line ? std::to_string(w.first_line) : std::string("null")) +
+             ",\"message\":" + quoted(w.text) + "}";
+    }
+    j += "]";
+    j += ",\"limit\":" + (r.limit ? std::to_string(*r.limit) : std::string("null"));
+    j += ",\"limit_held\":" + std::string(!r.limit ? "null" : r.breach ? "false" : "true");
+    if (r.breach)
+        j += ",\"limit_breach\":{\"line\":" + std::to_string(r.breach->line) + ",\"axis\":\"" +
+             std::string(1, r.breach->axis) + "\",\"value\":" + std::to_string(r.breach->value) + "}";
+    else
+        j += ",\"limit_breach\":null";
+    j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
+    j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";
+    return j;
+}

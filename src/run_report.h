@@ -1,0 +1,37 @@
+#pragma once
+
+// What a run did, for the JSON report (--json).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bounds.h"
+#include "int_triple.h"
+#include "map_context.h"
+#include "map_pass.h"
+#include "warnings.h"
+
+struct run_report {
+    std::string input_path;
+    std::string output_path;
+    bool dry_run = false;
+    std::string plan_path;
+    int_triple offsets_given;
+    std::optional<int_triple> center_offsets; // added by --center
+    int_triple offsets_applied;
+    bounds after = bounds_init(); // exact, after the move
+    map_tally tally;
+    std::vector<warning_entry> warnings;
+    std::optional<std::int32_t> limit;
+    std::optional<limit_breach> breach;
+    int exit_status = 0;
+    std::string error; // the failure's message, or empty
+};
+
+// The report as one JSON object on one line, line end included.
+std::string report_json(const run_report& report);
+
+// The bounds before the move: those after it less the offsets.
+bounds bounds_before(const bounds& after, const int_triple& offsets);
