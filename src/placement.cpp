@@ -1,5 +1,8 @@
 #include "placement.h"
 
+#include <climits>
+#include <cstdio>
+
 namespace {
 
 // floor(a / b) for b > 0.
@@ -11,28 +14,35 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b)
 
 } // namespace
 
-int_triple center_offsets(const bounds& b, std::int32_t grid)
+offset64 center_offsets(const bounds& b, std::int32_t grid)
 {
     if (bounds_empty(b)) return {0, 0, 0};
-    int_triple offset;
+    offset64 offset;
     for (int axis = 0; axis < 3; ++axis) {
         // floor(s / 2g + 1/2) = floor((s + g) / 2g), in whole numbers.
         const std::int64_t sum = std::int64_t{b.mins.at(axis)} + b.maxs.at(axis);
         const std::int64_t steps = floor_div(sum + grid, 2 * std::int64_t{grid});
-        // The centre lies within 32 bits, so this offset does too.
-        offset.at(axis) = static_cast<std::int32_t>(-grid * steps);
+        offset[static_cast<std::size_t>(axis)] = -grid * steps;
     }
     return offset;
 }
 
-bool add_offsets(const int_triple& a, const int_triple& b, int_triple& sum)
+bool add_offsets(const int_triple& a, const offset64& b, int_triple& sum)
 {
     for (int axis = 0; axis < 3; ++axis) {
-        const std::int64_t s = std::int64_t{a.at(axis)} + b.at(axis);
+        const std::int64_t s = std::int64_t{a.at(axis)} + b[static_cast<std::size_t>(axis)];
         if (s < INT32_MIN || s > INT32_MAX) return false;
         sum.at(axis) = static_cast<std::int32_t>(s);
     }
     return true;
+}
+
+std::string offset_text(const offset64& o)
+{
+    char text[80];
+    const int n = std::snprintf(text, sizeof text, "(%lld, %lld, %lld)", static_cast<long long>(o[0]),
+                                static_cast<long long>(o[1]), static_cast<long long>(o[2]));
+    return std::string(text, static_cast<std::size_t>(n));
 }
 
 std::string limit_message(const std::string& input, const limit_breach& breach, std::int32_t limit)

@@ -3,6 +3,7 @@
 // Placing a map: the offset that centres it, and the limit its points must
 // stay within.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,13 +11,20 @@
 #include "int_triple.h"
 #include "map_pass.h"
 
+// An offset on x, y and z that may not fit 32 bits.
+using offset64 = std::array<std::int64_t, 3>;
+
 // The offset that brings the centre of the bounds to the origin, a multiple
 // of `grid` on each axis: for bounds lo..hi, -grid * floor((lo + hi) /
-// (2 grid) + 1/2). Zero for bounds without points.
-int_triple center_offsets(const bounds& b, std::int32_t grid);
+// (2 grid) + 1/2). Zero for bounds without points. (A map reaching down to
+// -2^31 on an axis may need 2^31, one beyond 32 bits.)
+offset64 center_offsets(const bounds& b, std::int32_t grid);
 
 // a + b, when every sum fits 32 bits.
-bool add_offsets(const int_triple& a, const int_triple& b, int_triple& sum);
+bool add_offsets(const int_triple& a, const offset64& b, int_triple& sum);
+
+// "(x, y, z)" of a wide offset.
+std::string offset_text(const offset64& offset);
 
 // "IN:LINE: a moved point lies beyond the limit: z is 4200, outside
 // -4096..4096; no file was changed".

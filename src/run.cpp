@@ -122,16 +122,16 @@ bool map_run::place(platform::file& input, rewrite_settings& settings)
             fail("cannot read input '" + command_.input_path + "': " + (error.empty() ? reader.error() : error));
         return false;
     }
-    const int_triple center = center_offsets(found.box, *command_.center_grid);
+    const offset64 center = center_offsets(found.box, *command_.center_grid);
     int_triple total;
     if (!add_offsets(command_.offsets, center, total)) {
         fail(exit_usage, "the offsets given plus those --center adds, " + triple_text(command_.offsets) + " + " +
-                                 triple_text(center) + ", are outside the signed 32-bit range");
+                                 offset_text(center) + ", are outside the signed 32-bit range");
         return false;
     }
     report_.center_offsets = center;
     report_.offsets_applied = settings.offsets = total;
-    print(stderr, "mapshift: --center adds " + triple_text(center) + "; moving by " + triple_text(total) + "\n");
+    print(stderr, "mapshift: --center adds " + offset_text(center) + "; moving by " + triple_text(total) + "\n");
     return true;
 }
 

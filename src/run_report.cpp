@@ -47,6 +47,14 @@ std::string triple(const int_triple& t)
     return std::string(text, static_cast<std::size_t>(n));
 }
 
+std::string wide_triple(const offset64& t)
+{
+    char text[80];
+    const int n = std::snprintf(text, sizeof text, "[%lld,%lld,%lld]", static_cast<long long>(t[0]),
+                                static_cast<long long>(t[1]), static_cast<long long>(t[2]));
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
 std::string box(const bounds& b)
 {
     if (bounds_empty(b)) return "null";
@@ -74,7 +82,7 @@ std::string report_json(const run_report& r)
     j += ",\"dry_run\":" + std::string(r.dry_run ? "true" : "false");
     j += ",\"plan\":" + (r.plan_path.empty() ? std::string("null") : quoted(r.plan_path));
     j += ",\"offsets\":{\"given\":" + triple(r.offsets_given);
-    j += ",\"center\":" + (r.center_offsets ? triple(*r.center_offsets) : std::string("null"));
+    j += ",\"center\":" + (r.center_offsets ? wide_triple(*r.center_offsets) : std::string("null"));
     j += ",\"applied\":" + triple(r.offsets_applied) + "}";
     j += ",\"bounds\":{\"before\":" + box(bounds_before(r.after, r.offsets_applied)) + ",\"after\":" + box(r.after) + "}";
     j += ",\"counts\":{\"points\":" + std::to_string(r.after.points) +

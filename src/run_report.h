@@ -11,6 +11,7 @@
 #include "int_triple.h"
 #include "map_context.h"
 #include "map_pass.h"
+#include "placement.h"
 #include "warnings.h"
 
 struct run_report {
@@ -19,7 +20,7 @@ struct run_report {
     bool dry_run = false;
     std::string plan_path;
     int_triple offsets_given;
-    std::optional<int_triple> center_offsets; // added by --center
+    std::optional<offset64> center_offsets; // added by --center
     int_triple offsets_applied;
     bounds after = bounds_init(); // exact, after the move
     map_tally tally;

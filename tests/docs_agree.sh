@@ -14,7 +14,7 @@ for option in $("$tool" --help | grep -oE -- '(^| )--?[a-z][a-z-]*(=[a-z]+)?' | 
 done
 version="$("$tool" --version | awk '{ print $2 }')"
 grep -q "^\.TH MAPSHIFT 1 .*\"mapshift $version\"" "$manual" || { echo "the manual page is not for version $version"; failures=$((failures + 1)); }
-for status in 0 1 2 "128 + signal"; do
+for status in 0 1 2 3 "128 + signal"; do
   grep -qF ".B $status" "$manual" || { echo "the manual page does not explain exit status $status"; failures=$((failures + 1)); }
 done
 if groff -v >/dev/null 2>&1; then
