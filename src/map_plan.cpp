@@ -121,7 +121,9 @@ void map_plan::close_brush()
     // origin stand at that origin.
     if (context_.versioned && entity_has_origin_)
         for (point2& q : outline) q = {q.x + entity_origin_[0], q.y + entity_origin_[1]};
-    if (!outline.empty()) outlines_.push_back(std::move(outline));
+    // Copied to a vector of its own size: the hull's working room is twice
+    // the points, and a large map holds hundreds of thousands of these.
+    if (!outline.empty()) outlines_.emplace_back(outline.begin(), outline.end());
 }
 
 void map_plan::close_entity()
