@@ -209,8 +209,12 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (platform::stop_request()) return stop();
     if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
+    // The picture first: if it cannot be written, the map is not replaced.
+    if (!command_.plan_path.empty() && !write_plan(plan, error)) {
+        output_.abandon();
+        return fail(error);
+    }
     if (!command_.dry_run && !output_.commit(error)) return fail(error);
-    if (!command_.plan_path.empty() && !write_plan(plan, error)) return fail(error);
     return finish(0);
 }
 

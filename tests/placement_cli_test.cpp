@@ -135,6 +135,10 @@ TEST_F(placement, plan_is_written_and_the_same_map_gives_the_same_bytes)
     fs::remove(plan);
     EXPECT_EQ(run_tool({"--limit=1", "--plan=" + plan, in(), out(), "8", "8", "0"}).status, 3);
     EXPECT_FALSE(fs::exists(plan));
+    // A picture that cannot be written fails the run before the map is replaced.
+    const tool_result r = run_tool({"--plan=" + utf8(dir / "missing" / "plan.svg"), in(), in(), "8", "8", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(in()), small_map);
 }
 
 TEST_F(placement, rough_edges)
