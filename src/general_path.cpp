@@ -51,7 +51,7 @@ const char* group_rule(line_writer& w, const char* open, line_mode mode, const r
 line_report rewrite_general_line(const line_parts& line, bool lower, const rewrite_settings& settings,
                                  map_context& context, bounds& b, byte_buffer& out)
 {
-    line_writer w(line, lower, out);
+    line_writer w(line, lower, out, settings.exact);
     const line_mode mode = context.mode();
     if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked)
         lock_texture(w, mode, settings, context.tally);

@@ -20,7 +20,7 @@ const char* control_point(line_writer& w, const char* open, const char* limit, c
     const char* cursor = open;
     for (int i = 0; i < 3; ++i) {
         w.copy_up_to(cursor, numbers[i]);
-        if (!w.put_moved(numbers[i], offsets.at(i), value[i])) return nullptr;
+        if (!w.put_moved_coordinate(numbers[i], i, offsets, value[i])) return nullptr;
         cursor = numbers[i].text.data() + numbers[i].text.size();
     }
     include_moved(b, value);

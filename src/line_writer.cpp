@@ -1,5 +1,6 @@
 #include "line_writer.h"
 
+#include "exact_bounds.h"
 #include "lowered_copy.h"
 #include "map_syntax.h"
 
@@ -40,12 +41,20 @@ bool line_writer::put_moved(const map_number& n, std::int32_t offset, moved_valu
     return false;
 }
 
+bool line_writer::put_moved_coordinate(const map_number& n, int axis, const int_triple& offsets, moved_value& value)
+{
+    const std::size_t start = out_.size();
+    if (!put_moved(n, offsets.at(axis), value)) return false;
+    if (exact_) exact_->include(axis, out_.view().substr(start));
+    return true;
+}
+
 bool line_writer::put_moved_point(const map_number (&numbers)[3], const int_triple& offsets, bounds& b)
 {
     moved_value value[3];
     for (int i = 0; i < 3; ++i) {
         if (i > 0) out_.push(' ');
-        if (!put_moved(numbers[i], offsets.at(i), value[i])) return false;
+        if (!put_moved_coordinate(numbers[i], i, offsets, value[i])) return false;
     }
     include_moved(b, value);
     return true;

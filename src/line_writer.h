@@ -36,7 +36,10 @@ inline void include_moved(bounds& b, const moved_value (&value)[3])
 // rule stops (rules that return a position return nullptr).
 class line_writer {
 public:
-    line_writer(const line_parts& line, bool lower, byte_buffer& out) : line(line), lower(lower), out_(out) {}
+    line_writer(const line_parts& line, bool lower, byte_buffer& out, exact_bounds* exact = nullptr)
+        : line(line), lower(lower), out_(out), exact_(exact)
+    {
+    }
 
     // Copies [from, to), lowered if the line is, with the texture edits that
     // fall inside it put in.
@@ -50,6 +53,9 @@ public:
     // The number moved by `offset`; false, with report.out_of_range set,
     // when the result does not fit 32 bits.
     bool put_moved(const map_number& n, std::int32_t offset, moved_value& value);
+    // A point's coordinate on `axis` moved; noted in the exact bounds when
+    // they are kept.
+    bool put_moved_coordinate(const map_number& n, int axis, const int_triple& offsets, moved_value& value);
     // Three numbers moved and separated by single spaces; widens `b`.
     bool put_moved_point(const map_number (&numbers)[3], const int_triple& offsets, bounds& b);
     // The plane's moved distance d in place of its text.
@@ -72,6 +78,7 @@ public:
 
 private:
     byte_buffer& out_;
+    exact_bounds* exact_;
     face_lock lock_;
     int next_edit_ = 0;
 };

@@ -154,8 +154,8 @@ std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& set
                           bounds& b, byte_buffer& out, line_report& report)
 {
     const std::string_view text = lines.text();
-    return rewrite_span(text.data(), text.data() + text.size(), lines.readable_end(), settings, context, b, out,
-                         report);
+    const char* readable = settings.exact ? nullptr : lines.readable_end();
+    return rewrite_span(text.data(), text.data() + text.size(), readable, settings, context, b, out, report);
 }
 
 line_report rewrite_line(std::string_view line, const rewrite_settings& settings, map_context& context, bounds& b,

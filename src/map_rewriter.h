@@ -12,11 +12,16 @@
 #include "map_context.h"
 #include "padded_lines.h"
 
+class exact_bounds;
+
 struct rewrite_settings {
     int_triple offsets;
     bool keep_case = false;
     bool texture_lock = false;
     axis_rule classic_axes = axis_rule::largest; // for texture lock on classic faces
+    // When set, every moved coordinate is noted there as written, and every
+    // line takes the general route, where the written text is at hand.
+    exact_bounds* exact = nullptr;
 };
 
 // What one line left unmoved, or could not move.

@@ -174,6 +174,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     map_plan plan;
     pass_settings main;
     main.rewrite = settings;
+    if (command_.json) main.rewrite.exact = &report_.exact_after;
     main.limit = command_.limit;
     main.output = command_.dry_run ? nullptr : &output_;
     main.plan = command_.plan_path.empty() ? nullptr : &plan;

@@ -55,10 +55,14 @@ std::string wide_triple(const offset64& t)
     return std::string(text, static_cast<std::size_t>(n));
 }
 
-std::string box(const bounds& b)
+std::string exact_box(const std::optional<exact_bounds>& b)
 {
-    if (bounds_empty(b)) return "null";
-    return "{\"mins\":" + triple(b.mins) + ",\"maxs\":" + triple(b.maxs) + "}";
+    if (!b || b->empty()) return "null";
+    std::string j = "{\"mins\":[";
+    for (std::size_t i = 0; i < 3; ++i) j += (i ? "," : "") + b->mins()[i];
+    j += "],\"maxs\":[";
+    for (std::size_t i = 0; i < 3; ++i) j += (i ? "," : "") + b->maxs()[i];
+    return j + "]}";
 }
 
 } // namespace
@@ -84,7 +88,8 @@ std::string report_json(const run_report& r)
     j += ",\"offsets\":{\"given\":" + triple(r.offsets_given);
     j += ",\"center\":" + (r.center_offsets ? wide_triple(*r.center_offsets) : std::string("null"));
     j += ",\"applied\":" + triple(r.offsets_applied) + "}";
-    j += ",\"bounds\":{\"before\":" + box(bounds_before(r.after, r.offsets_applied)) + ",\"after\":" + box(r.after) + "}";
+    j += ",\"bounds\":{\"before\":" + exact_box(r.exact_after.moved_back(r.offsets_applied)) +
+         ",\"after\":" + exact_box(r.exact_after) + "}";
     j += ",\"counts\":{\"points\":" + std::to_string(r.after.points) +
          ",\"origins\":" + std::to_string(r.tally.origins) + ",\"faces\":" + std::to_string(r.tally.faces) +
          ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bounds.h"
+#include "exact_bounds.h"
 #include "int_triple.h"
 #include "map_context.h"
 #include "map_pass.h"
@@ -22,7 +23,8 @@ struct run_report {
     int_triple offsets_given;
     std::optional<offset64> center_offsets; // added by --center
     int_triple offsets_applied;
-    bounds after = bounds_init(); // exact, after the move
+    bounds after = bounds_init(); // the integers enclosing the points, after the move
+    exact_bounds exact_after;     // the points' extremes as written, after the move
     map_tally tally;
     std::vector<warning_entry> warnings;
     std::optional<std::int32_t> limit;

@@ -3,7 +3,9 @@
 line and the warnings of the same run, and its fields are the ones the README
 documents. Usage: json_report_test.py <mapshift> <README.md>"""
 import json
+import math
 import os
+from decimal import Decimal
 import re
 import subprocess
 import sys
@@ -41,7 +43,8 @@ with tempfile.TemporaryDirectory() as work:
         reported = run(["--json"] + args)
         check(plain.returncode == 0 and reported.returncode == 0, f"{name}: status")
         try:
-            report = json.loads(reported.stdout.decode("utf-8"))
+            # Decimals as written: read them exactly, not as doubles.
+            report = json.loads(reported.stdout.decode("utf-8"), parse_float=Decimal)
         except ValueError as error:
             failures.append(f"{name}: the report is not JSON ({error}): {reported.stdout!r}")
             continue
@@ -54,12 +57,19 @@ with tempfile.TemporaryDirectory() as work:
             check(numbers == [999999, 9999999, 9999999, -999999, -999999, -9999999], f"{name}: empty summary")
             check(report["counts"]["points"] == 0, f"{name}: points without bounds")
         else:
-            clamped = [min(after["mins"][0], 999999), min(after["mins"][1], 9999999), min(after["mins"][2], 9999999),
-                       max(after["maxs"][0], -999999), max(after["maxs"][1], -999999), max(after["maxs"][2], -9999999)]
+            # The summary shows the integers enclosing them, clamped at its starting values.
+            lows = [math.floor(v) for v in after["mins"]]
+            highs = [math.ceil(v) for v in after["maxs"]]
+            clamped = [min(lows[0], 999999), min(lows[1], 9999999), min(lows[2], 9999999),
+                       max(highs[0], -999999), max(highs[1], -999999), max(highs[2], -9999999)]
             check(numbers == clamped, f"{name}: summary {numbers} against report {clamped}")
             before = report["bounds"]["before"]
             applied = report["offsets"]["applied"]
             check([a - o for a, o in zip(after["mins"], applied)] == before["mins"], f"{name}: before and after")
+            check([a - o for a, o in zip(after["maxs"], applied)] == before["maxs"], f"{name}: before and after")
+            if name == "fractional":
+                check(after["mins"][0] == Decimal("-2.5") and after["maxs"][1] == Decimal("12.25"),
+                      f"{name}: decimals as written: {after}")
         # The warnings printed are the warnings reported.
         printed = [line[len("mapshift: warning: "):] for line in plain.stderr.decode().splitlines()]
         check(printed == [w["message"] for w in report["warnings"]], f"{name}: warnings {printed} against {report['warnings']}")
