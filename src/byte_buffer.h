@@ -47,6 +47,12 @@ public:
         }
         size_ += n;
     }
+    // Drops what was committed past `n` bytes.
+    void truncate(std::size_t n)
+    {
+        if (n < size_) size_ = n;
+        set_room(0);
+    }
     // Room for `n` bytes in all, so that filling up to there copies nothing.
     void reserve(std::size_t n)
     {

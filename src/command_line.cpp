@@ -118,6 +118,11 @@ struct option_reader {
             c.limit = limit;
             return true;
         }
+        if (name == "--into") {
+            if (value.empty()) return refuse("option '" + std::string(arg) + "' takes =BASE.map");
+            c.base_path = value;
+            return true;
+        }
         if (name == "--plan") {
             if (value.empty()) return refuse("option '" + std::string(arg) + "' takes =FILE.svg");
             c.plan_path = value;
@@ -225,6 +230,9 @@ std::string help_text(std::string_view program)
            "  --json          print a JSON report instead of the summary line\n"
            "  --plan=FILE.svg write a top-down picture of the map before and after\n"
            "                  the move\n"
+           "  --into=BASE.map write BASE with the moved map merged into it: its world\n"
+           "                  brushes join BASE's world, its entities follow BASE's,\n"
+           "                  and names they share are renamed (both read twice)\n"
            "  -h, --help      show this help\n"
            "  --version       show the version\n"
            "\n"

@@ -22,6 +22,7 @@ struct command_line {
     bool dry_run = false;
     bool json = false;
     std::string plan_path; // --plan=FILE.svg, or empty
+    std::string base_path; // --into=BASE.map, or empty
     // Offsets read as %d reads them although text followed the number:
     // "x offset '5.9' read as 5", one line each.
     std::vector<std::string> offset_notes;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <tuple>
 #include <string_view>
 
 namespace {
@@ -91,15 +92,11 @@ std::string plan_svg(const plan_view& view)
     const double dx = view.offsets.x, dy = view.offsets.y;
     extent e;
     e.add(0, 0); // the origin is always in the picture
-    for (const std::vector<point2>& outline : view.plan.outlines()) {
-        for (const point2& p : outline) {
-            e.add(p.x, p.y);
-            e.add(p.x + dx, p.y + dy);
-        }
-    }
-    for (const point2& p : view.plan.dots()) {
-        e.add(p.x, p.y);
-        e.add(p.x + dx, p.y + dy);
+    const map_plan& grey = view.base ? *view.base : view.plan;
+    for (const auto& [plan, shift_x, shift_y] : {std::tuple{&grey, 0.0, 0.0}, std::tuple{&view.plan, dx, dy}}) {
+        for (const std::vector<point2>& outline : plan->outlines())
+            for (const point2& p : outline) e.add(p.x + shift_x, p.y + shift_y);
+        for (const point2& p : plan->dots()) e.add(p.x + shift_x, p.y + shift_y);
     }
     if (view.limit) {
         e.add(-*view.limit, -*view.limit);
@@ -131,17 +128,17 @@ std::string plan_svg(const plan_view& view)
                "\" height=\"" + number(2 * l * s.factor) +
                "\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
     }
-    svg += "<path d=\"" + outlines_path(view.plan, 0, 0, s) +
+    svg += "<path d=\"" + outlines_path(grey, 0, 0, s) +
            "\" fill=\"none\" stroke=\"#9a9a9a\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
-    svg += dots(view.plan, 0, 0, s, "#9a9a9a");
+    svg += dots(grey, 0, 0, s, "#9a9a9a");
     svg += "<path d=\"" + outlines_path(view.plan, dx, dy, s) +
            "\" fill=\"#1f77b4\" fill-opacity=\"0.12\" stroke=\"#1f77b4\" stroke-width=\"1\" "
            "stroke-linecap=\"square\"/>\n";
     svg += dots(view.plan, dx, dy, s, "#1f77b4");
 
     const double legend_y = height - legend_height + 18;
-    svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y) + "\" fill=\"#707070\">before: " +
-           bounds_text(view.before) + "</text>\n";
+    svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y) + "\" fill=\"#707070\">" +
+           (view.base ? "base map: " : "before: ") + bounds_text(view.before) + "</text>\n";
     svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y + 20) + "\" fill=\"#1f77b4\">after: " +
            bounds_text(view.after) + " (moved by " + std::to_string(view.offsets.x) + ", " +
            std::to_string(view.offsets.y) + ", " + std::to_string(view.offsets.z) + ")</text>\n";

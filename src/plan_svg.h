@@ -9,6 +9,7 @@
 
 struct plan_view {
     const map_plan& plan;
+    const map_plan* base = nullptr; // drawn in grey instead of the map before the move
     int_triple offsets;                // the move applied
     bounds before;                     // exact bounds of the points before and after
     bounds after;

@@ -7,6 +7,7 @@
 #include "bounds.h"
 #include "command_line.h"
 #include "line_reader.h"
+#include "map_merge.h"
 #include "map_pass.h"
 #include "map_plan.h"
 #include "map_survey.h"
@@ -58,6 +59,7 @@ private:
     bool place(platform::file& input, rewrite_settings& settings);
     bool check_limit_first(platform::file& input, const rewrite_settings& settings);
     int move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
+    int merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
     bool write_plan(const map_plan& plan, std::string& error);
 
     int fail(int status, const std::string& message)
@@ -161,8 +163,8 @@ bool map_run::check_limit_first(platform::file& input, const rewrite_settings& s
 bool map_run::write_plan(const map_plan& plan, std::string& error)
 {
     safe_output file;
-    const plan_view view{plan, report_.offsets_applied, bounds_before(report_.after, report_.offsets_applied),
-                         report_.after, command_.limit};
+    const plan_view view{plan, nullptr, report_.offsets_applied,
+                         bounds_before(report_.after, report_.offsets_applied), report_.after, command_.limit};
     return file.open(command_.plan_path, error) && file.write(plan_svg(view), error) && file.commit(error);
 }
 
@@ -229,6 +231,9 @@ int map_run::run()
     platform::file input;
     platform::file_state input_before;
     if (!open_map_input(command_.input_path, input, input_before, error)) return fail(error);
+    if (!command_.base_path.empty() && !input_before.regular)
+        return fail(exit_usage, "--into reads the map to merge twice (once to learn its names), and " +
+                                        input_name(command_.input_path) + " can be read only once; give a file");
     if (command_.center_grid && !input_before.regular)
         return fail(exit_usage, "--center reads the input twice to find its centre, and " +
                                         input_name(command_.input_path) + " can be read only once; give a file");
@@ -251,7 +256,99 @@ int map_run::run()
         return fail(exit_beyond_limit,
                     limit_message(input_name(command_.input_path), *report_.breach, *command_.limit));
     }
+    if (!command_.base_path.empty()) return merge(input, input_before, settings);
     return move(input, input_before, settings);
+}
+
+int map_run::merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings)
+{
+    std::string error;
+    platform::file base_file;
+    platform::file_state base_before;
+    if (command_.base_path == "-") return fail(exit_usage, "--into needs the base map as a file, not standard input");
+    if (!open_map_input(command_.base_path, base_file, base_before, error)) return fail(error);
+    if (!base_before.regular)
+        return fail(exit_usage, "--into reads the base map twice, and '" + command_.base_path + "' can be read only once");
+    map_plan base_plan;
+    map_plan* base_plan_used = command_.plan_path.empty() ? nullptr : &base_plan;
+    merge_survey base, in;
+    {
+        line_reader base_reader(base_file);
+        base = survey_for_merge(base_reader, true, command_.limit, base_plan_used);
+        line_reader in_reader(input);
+        in = survey_for_merge(in_reader, false, std::nullopt, nullptr);
+        if (!base_reader.error().empty()) return fail("cannot read base map '" + command_.base_path + "': " + base_reader.error());
+        if (!in_reader.error().empty()) return fail("cannot read input '" + command_.input_path + "': " + in_reader.error());
+    }
+    if (platform::stop_request()) return stop();
+    if (base.out_of_range_line)
+        return fail(command_.base_path + ":" + std::to_string(base.out_of_range_line) +
+                    ": a coordinate is outside the signed 32-bit range");
+    if (const std::string refusal = merge_refusal(base, command_.base_path, in, command_.input_path); !refusal.empty())
+        return fail(refusal);
+    report_.base_path = command_.base_path;
+    report_.base_exact = base.exact;
+    if (base.first_line_beyond_limit)
+        return fail(exit_beyond_limit, command_.base_path + ":" + std::to_string(*base.first_line_beyond_limit) +
+                                               ": a point of the base map lies beyond the limit -" +
+                                               std::to_string(*command_.limit) + ".." +
+                                               std::to_string(*command_.limit) + "; no file was changed");
+    if (!input.rewind(error) || !base_file.rewind(error)) return fail("cannot read the maps again: " + error);
+    const merge_decisions decisions = decide_merge(base, in);
+    if (!command_.dry_run && !output_.open(command_.output_path, error)) return fail(error);
+
+    map_plan plan;
+    rewrite_settings in_settings = settings;
+    if (command_.json) in_settings.exact = &report_.exact_after;
+    line_reader base_reader(base_file);
+    line_reader in_reader(input);
+    merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings, command_.limit,
+                                      command_.dry_run ? nullptr : &output_, base_plan_used ? &plan : nullptr);
+    report_.after = merged.box;
+    report_.tally = merged.context.tally;
+    for (const auto& [from, to] : decisions.renames) report_.renames.emplace_back(from, to);
+    if (platform::stop_request()) return stop();
+    if (merged.write_failed) return fail(merged.error);
+    if (merged.out_of_range) {
+        output_.abandon();
+        return fail(input_name(command_.input_path) + ":" + std::to_string(merged.in_line) +
+                    ": a moved coordinate is outside the signed 32-bit range");
+    }
+    if (merged.breach) {
+        output_.abandon();
+        report_.breach = merged.breach;
+        return fail(exit_beyond_limit, limit_message(input_name(command_.input_path), *merged.breach, *command_.limit));
+    }
+    warnings_.groups = merged.warnings.groups;
+    warnings_.origins = merged.warnings.origins;
+    warnings_.transforms = merged.warnings.transforms;
+    warnings_.faces = merged.warnings.faces;
+    warnings_.open_braces = merged.warnings.open_braces;
+    warnings_.outer_open_line = merged.warnings.outer_open_line;
+    warnings_.foreign_references = merged.warnings.foreign_references;
+    warnings_.renames = report_.renames;
+    warnings_.differing_world_keys = decisions.differing_keys;
+    warnings_.no_points = merged.box.points == 0;
+    warnings_.empty_brushes.add(static_cast<int>(plan.empty_brushes()), plan.first_empty_line());
+
+    const std::string read_error = in_reader.error().empty() ? base_reader.error() : in_reader.error();
+    const bool changed = read_error.empty() && (input_changed(input, before, in_reader.bytes_read()) ||
+                                                input_changed(base_file, base_before, base_reader.bytes_read()));
+    input.close(error);
+    base_file.close(error);
+    if (!read_error.empty()) return fail("cannot read the maps: " + read_error);
+    if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
+                             "' changed while it was read; run again once they are stable");
+    if (!command_.plan_path.empty()) {
+        safe_output file;
+        const plan_view view{plan, &base_plan, report_.offsets_applied, base.box, report_.after, command_.limit};
+        if (!file.open(command_.plan_path, error) || !file.write(plan_svg(view), error) || !file.commit(error)) {
+            output_.abandon();
+            return fail(error);
+        }
+    }
+    if (!command_.dry_run && !output_.commit(error)) return fail(error);
+    return finish(0);
 }
 
 } // namespace

@@ -109,6 +109,22 @@ std::string report_json(const run_report& r)
              std::string(1, r.breach->axis) + "\",\"value\":" + std::to_string(r.breach->value) + "}";
     else
         j += ",\"limit_breach\":null";
+    if (r.base_path.empty()) {
+        j += ",\"merge\":null";
+    } else {
+        exact_bounds merged = r.base_exact;
+        if (!r.exact_after.empty()) {
+            for (int axis = 0; axis < 3; ++axis) {
+                merged.include(axis, r.exact_after.mins()[static_cast<std::size_t>(axis)]);
+                merged.include(axis, r.exact_after.maxs()[static_cast<std::size_t>(axis)]);
+            }
+        }
+        j += ",\"merge\":{\"base\":" + quoted(r.base_path) + ",\"renames\":[";
+        for (std::size_t i = 0; i < r.renames.size(); ++i)
+            j += (i ? ",{" : "{") + std::string("\"from\":") + quoted(r.renames[i].first) +
+                 ",\"to\":" + quoted(r.renames[i].second) + "}";
+        j += "],\"bounds\":" + exact_box(merged) + "}";
+    }
     j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
     j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";
     return j;

@@ -29,6 +29,9 @@ struct run_report {
     std::vector<warning_entry> warnings;
     std::optional<std::int32_t> limit;
     std::optional<limit_breach> breach;
+    std::string base_path; // --into
+    exact_bounds base_exact;
+    std::vector<std::pair<std::string, std::string>> renames;
     int exit_status = 0;
     std::string error; // the failure's message, or empty
 };

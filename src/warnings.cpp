@@ -75,6 +75,28 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
         entries.push_back({"not_map_text", 1, 0,
                            "'" + w.binary_input + "' does not look like map text (it holds a NUL byte in its first 64 KiB)"});
     if (w.no_points) entries.push_back({"no_points", 1, 0, "no points were found in the map"});
+    if (!w.renames.empty()) {
+        std::string list;
+        for (const auto& [from, to] : w.renames) list += (list.empty() ? "" : ", ") + from + " to " + to;
+        entries.push_back({"renamed_names", static_cast<std::int64_t>(w.renames.size()), 0,
+                           counted(static_cast<std::int64_t>(w.renames.size()), "name", "names") +
+                                   " the base map uses too " + (w.renames.size() == 1 ? "was" : "were") +
+                                   " renamed: " + list});
+    }
+    if (w.foreign_references.count > 0)
+        entries.push_back({"references_to_base", w.foreign_references.count, w.foreign_references.first_line,
+                           counted(w.foreign_references.count, "reference", "references") +
+                                   " to names only the base map defines would connect the maps (first on line " +
+                                   std::to_string(w.foreign_references.first_line) + ")"});
+    if (!w.differing_world_keys.empty()) {
+        std::string keys;
+        for (const std::string& key : w.differing_world_keys) keys += (keys.empty() ? "'" : ", '") + key + "'";
+        const bool one = w.differing_world_keys.size() == 1;
+        entries.push_back({"world_keys_differ", static_cast<std::int64_t>(w.differing_world_keys.size()), 0,
+                           std::string(one ? "the world key " : "the world keys ") + keys +
+                                   (one ? " differs" : " differ") +
+                                   " between the two maps; the base map's value was kept"});
+    }
     if (w.empty_brushes.count > 0)
         entries.push_back({"brushes_without_volume", w.empty_brushes.count, w.empty_brushes.first_line,
                            counted(w.empty_brushes.count, "brush", "brushes") +

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map_rewriter.h"
@@ -27,6 +28,10 @@ struct run_warnings {
     std::string binary_input;              // an input with a NUL byte early on, by name
     bool no_points = false;
     warning_tally empty_brushes; // brushes whose planes enclose no volume (--plan)
+    // Merging (--into):
+    std::vector<std::pair<std::string, std::string>> renames; // IN's names the base map uses too
+    warning_tally foreign_references;                         // IN's references to names only the base defines
+    std::vector<std::string> differing_world_keys;            // kept as the base map has them
 
     void add(const line_report& report, std::int64_t line);
     void at_end(const map_context& context);

@@ -104,8 +104,9 @@ with tempfile.TemporaryDirectory() as work:
         names, meaning = row.split(" | ")[0], row.split(" | ")[1]
         for field in re.findall(r"`([a-z_]+)`", names):
             documented[field] = set(re.findall(r"`([a-z_]+)`", meaning))
-    report = json.loads(run(["--json", "--limit=9999", "--center", os.path.join(work, "warnings.map"),
-                             os.path.join(work, "y.map"), "0", "0", "0"]).stdout)
+    report = json.loads(run(["--json", "--limit=9999", "--center", "--into=" + os.path.join(work, "plain.map"),
+                             os.path.join(work, "warnings.map"), os.path.join(work, "y.map"), "0", "0", "0"]).stdout)
+    check(isinstance(report["merge"], dict), "merge: no merge report")
     check(set(report) == set(documented), f"fields: printed {sorted(report)} against documented {sorted(documented)}")
     for field, value in report.items():
         if isinstance(value, dict):

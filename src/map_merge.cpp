@@ -1,0 +1,384 @@
+#include "map_merge.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "map_pass.h"
+#include "map_plan.h"
+#include "map_syntax.h"
+#include "merge_keys.h"
+
+namespace {
+
+std::string_view line_end_of(std::string_view line)
+{
+    if (line.ends_with("\r\n")) return "\r\n";
+    if (line.ends_with("\n")) return "\n";
+    return {};
+}
+
+// The form a line shows, given where it stands.
+map_form form_of_line(std::string_view content, const map_context& context)
+{
+    if (context.announced == block_kind::brush_def) return map_form::brush_primitives;
+    if (context.announced == block_kind::brush_def3) return map_form::plane_brushes;
+    if (context.depth < 2 || context.mode() != line_mode::world) return map_form::none;
+    const std::string_view text = trim_line(content);
+    if (text.empty() || text.front() != '(') return map_form::none;
+    return text.find('[') != std::string_view::npos ? map_form::axis : map_form::classic;
+}
+
+void note_form(merge_survey& s, map_form form, std::int64_t line)
+{
+    if (form == map_form::none || form == s.form || form == s.other_form) return;
+    if (s.form == map_form::none) {
+        s.form = form;
+        s.form_line = line;
+    } else if (s.other_form == map_form::none) {
+        s.other_form = form;
+        s.other_form_line = line;
+    }
+}
+
+// Names, ids and world keys of a key line at entity level.
+void note_keys(merge_survey& s, std::string_view line, bool in_world)
+{
+    const std::optional<key_value_line> kv = read_key_value(line);
+    if (!kv) return;
+    const std::string value(kv->value);
+    switch (role_of(kv->key, !s.version.empty())) {
+    case key_role::gives_name:
+        s.defined.insert(value);
+        if (in_world) s.world_names.insert(value);
+        break;
+    case key_role::refers:
+        s.referred.insert(value);
+        if (kv->key == "team") s.defined.insert(value); // a team is named by its members
+        break;
+    case key_role::editor_id: s.highest_id = std::max(s.highest_id, std::atoll(value.c_str())); break;
+    default: break;
+    }
+    if (in_world) s.world_keys.emplace_back(std::string(kv->key), value);
+}
+
+bool is_version_line(std::string_view text, std::string& version)
+{
+    text = trim_line(text);
+    if (!text.starts_with("Version ")) return false;
+    version = std::string(trim_line(text.substr(8)));
+    return !version.empty();
+}
+
+std::string first_free(const std::string& name, const merge_survey& base, const merge_survey& in,
+                       const std::set<std::string>& taken)
+{
+    for (long long n = 2;; ++n) {
+        std::string candidate = name + "_" + std::to_string(n);
+        if (!base.defined.count(candidate) && !base.referred.count(candidate) && !in.defined.count(candidate) &&
+            !in.referred.count(candidate) && !taken.count(candidate))
+            return candidate;
+    }
+}
+
+// Entries of a ';'-separated list, empty ones left out.
+std::vector<std::string> entries_of(const std::string& list)
+{
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) entries.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+const std::string* world_value(const merge_survey& s, const std::string& key)
+{
+    for (const auto& [k, v] : s.world_keys)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+} // namespace
+
+const char* form_name(map_form form)
+{
+    switch (form) {
+    case map_form::classic: return "classic";
+    case map_form::axis: return "axis form";
+    case map_form::brush_primitives: return "brush primitives";
+    case map_form::plane_brushes: return "plane brushes";
+    case map_form::none: break;
+    }
+    return "without brushes";
+}
+
+merge_survey survey_for_merge(line_reader& reader, bool points, std::optional<std::int32_t> limit, map_plan* plan)
+{
+    merge_survey s;
+    map_context context;
+    byte_buffer ignored;
+    rewrite_settings still;
+    still.exact = &s.exact;
+    std::string_view line;
+    while (reader.next(line)) {
+        const int depth_before = context.depth;
+        if (plan) plan->take(line);
+        if (points) {
+            ignored.clear();
+            const line_report report = rewrite_line(line, still, context, s.box, ignored);
+            if (report.out_of_range && !s.out_of_range_line) s.out_of_range_line = context.lines;
+            if (limit && !s.first_line_beyond_limit && beyond_limit(s.box, *limit))
+                s.first_line_beyond_limit = context.lines;
+        } else {
+            ++context.lines;
+            context.observe(trim_line(line));
+        }
+        const std::int64_t number = context.lines;
+        const std::string_view eol = line_end_of(line);
+        if (eol == "\r\n") ++s.crlf_lines;
+        else if (eol == "\n") ++s.lf_lines;
+        else s.ends_without_line_end = true;
+        if (number == 1 || (s.version.empty() && !context.seen_content)) is_version_line(line, s.version);
+        note_form(s, form_of_line(line, context), number);
+        if (depth_before == 0 && context.depth == 1) {
+            if (++s.entities == 1) {
+                s.has_world = true;
+                s.world_open_line = number;
+            }
+        } else if (depth_before == 1 && context.depth == 0 && s.entities == 1 && !s.world_close_line) {
+            s.world_close_line = number;
+        } else if (depth_before == 1 && context.depth == 2 && s.entities == 1 && !s.world_close_line) {
+            ++s.world_brushes;
+        } else if (depth_before == 1 && context.depth == 1) {
+            const bool in_world = s.entities == 1 && !s.world_close_line;
+            note_keys(s, line, in_world);
+            if (in_world && read_key_value(line)) s.world_last_key_line = number;
+        }
+    }
+    return s;
+}
+
+std::string merge_refusal(const merge_survey& base, const std::string& base_name, const merge_survey& in,
+                          const std::string& in_name)
+{
+    for (const auto& [s, name] : {std::pair{&base, &base_name}, std::pair{&in, &in_name}}) {
+        if (s->other_form != map_form::none)
+            return "cannot merge: '" + *name + "' mixes " + form_name(s->form) + " (line " +
+                   std::to_string(s->form_line) + ") and " + form_name(s->other_form) + " (line " +
+                   std::to_string(s->other_form_line) + ")";
+    }
+    const bool forms_differ = base.form != in.form && base.form != map_form::none && in.form != map_form::none;
+    if (forms_differ || base.version != in.version) {
+        auto describe = [](const merge_survey& s, const std::string& name) {
+            std::string text = "'" + name + "' is " + std::string(form_name(s.form));
+            if (s.form != map_form::none) text += " (line " + std::to_string(s.form_line) + ")";
+            if (!s.version.empty()) text += ", Version " + s.version;
+            return text;
+        };
+        return "cannot merge maps of different forms: " + describe(in, in_name) + ", " + describe(base, base_name);
+    }
+    return {};
+}
+
+merge_decisions decide_merge(const merge_survey& base, const merge_survey& in)
+{
+    merge_decisions d;
+    std::set<std::string> taken;
+    for (const std::string& name : in.defined) {
+        // IN's world becomes part of BASE's: a name it gives itself is BASE's world's.
+        if (in.world_names.count(name) || (!base.defined.count(name) && !base.referred.count(name))) continue;
+        std::string renamed = first_free(name, base, in, taken);
+        taken.insert(renamed);
+        d.renames.emplace(name, std::move(renamed));
+    }
+    for (const auto& [key, value] : in.world_keys) {
+        const std::string* base_value = world_value(base, key);
+        if (role_of(key, !base.version.empty()) == key_role::texture_collections) {
+            std::vector<std::string> merged = entries_of(base_value ? *base_value : std::string());
+            for (const std::string& entry : entries_of(value))
+                if (std::find(merged.begin(), merged.end(), entry) == merged.end()) merged.push_back(entry);
+            std::string list;
+            for (const std::string& entry : merged) list += (list.empty() ? "" : ";") + entry;
+            if (base_value && list != *base_value) d.collections[key] = list;
+            if (!base_value) d.new_keys.emplace_back(key, list);
+        } else if (!base_value) {
+            d.new_keys.emplace_back(key, value);
+        } else if (*base_value != value) {
+            d.differing_keys.push_back(key);
+        }
+    }
+    d.id_shift = base.highest_id;
+    // IN's world merges into BASE's: its other entities and its world's
+    // brushes count on from BASE's.
+    d.entity_shift = base.has_world && in.has_world ? base.entities - 1 : 0;
+    d.world_brush_shift = base.has_world && in.has_world ? base.world_brushes : 0;
+    if (base.crlf_lines > 0 && base.lf_lines == 0) d.line_end = "\r\n";
+    if (base.lf_lines > 0 && base.crlf_lines == 0) d.line_end = "\n";
+    return d;
+}
+
+namespace {
+
+// IN's lines, changed for the merge, then rewritten as a plain run would.
+class in_writer {
+public:
+    in_writer(const merge_survey& base, const merge_survey& in, const merge_decisions& d,
+              const rewrite_settings& settings, std::optional<std::int32_t> limit, merge_result& result)
+        : base_(base), in_(in), d_(d), settings_(settings), limit_(limit), result_(result)
+    {
+    }
+
+    // Rewrites the line into `out` (kept there only when `keep`); false
+    // when a moved coordinate fell out of range.
+    bool take(std::string_view line, bool keep, byte_buffer& out)
+    {
+        const std::string changed = merged_line(line);
+        const std::size_t before = out.size();
+        const int depth_before = result_.context.depth;
+        const line_report report = rewrite_line(changed, settings_, result_.context, result_.box, out);
+        if (report.out_of_range) {
+            result_.out_of_range = true;
+            result_.in_line = result_.context.lines;
+            return false;
+        }
+        if (report.kept_anything()) result_.warnings.add(report, result_.context.lines);
+        if (!keep) out.truncate(before);
+        (void)depth_before;
+        if (limit_ && !result_.breach && beyond_limit(result_.box, *limit_)) result_.breach = first_breach();
+        return true;
+    }
+
+private:
+    std::string merged_line(std::string_view line)
+    {
+        std::string text(line);
+        if (!d_.line_end.empty()) {
+            const std::string_view eol = line_end_of(line);
+            if (!eol.empty() && eol != d_.line_end) text = std::string(line.substr(0, line.size() - eol.size())) + d_.line_end;
+        }
+        const int depth = result_.context.depth;
+        if (const auto n = numbered_comment(text, "entity")) return renumbered(text, "entity", *n + d_.entity_shift);
+        if (const auto n = numbered_comment(text, "brush"); n && depth == 1 && result_.context.tally.entities <= 1)
+            return renumbered(text, "brush", *n + d_.world_brush_shift);
+        if (depth != 1) return text;
+        const std::optional<key_value_line> kv = read_key_value(text);
+        if (!kv) return text;
+        const std::string value(kv->value);
+        switch (role_of(kv->key, !in_.version.empty())) {
+        case key_role::gives_name:
+        case key_role::refers: {
+            if (const auto renamed = d_.renames.find(value); renamed != d_.renames.end())
+                return with_value(*kv, renamed->second);
+            if (role_of(kv->key, !in_.version.empty()) == key_role::refers && kv->key != "team" &&
+                !in_.defined.count(value) && base_.defined.count(value))
+                result_.warnings.foreign_references.add(1, result_.context.lines + 1);
+            return text;
+        }
+        case key_role::editor_id:
+            return with_value(*kv, std::to_string(std::atoll(value.c_str()) + d_.id_shift));
+        default: return text;
+        }
+    }
+
+    static std::string renumbered(const std::string& line, const char* word, long long n)
+    {
+        const std::size_t at = line.find(word) + std::string_view(word).size() + 1;
+        std::size_t end = at;
+        while (end < line.size() && is_digit(line[end])) ++end;
+        return line.substr(0, at) + std::to_string(n) + line.substr(end);
+    }
+
+    const merge_survey& base_;
+    const merge_survey& in_;
+    const merge_decisions& d_;
+    const rewrite_settings& settings_;
+    std::optional<std::int32_t> limit_;
+    merge_result& result_;
+
+    // The axis and value beyond the limit on the line just rewritten.
+    limit_breach first_breach() const
+    {
+        const bounds& b = result_.box;
+        const std::int32_t l = *limit_;
+        for (int axis = 0; axis < 3; ++axis) {
+            const char name = static_cast<char>('x' + axis);
+            if (b.mins.at(axis) < -l) return {result_.context.lines, name, b.mins.at(axis)};
+            if (b.maxs.at(axis) > l) return {result_.context.lines, name, b.maxs.at(axis)};
+        }
+        return {result_.context.lines, 'x', 0};
+    }
+};
+
+// BASE's world key lines, changed for the merge.
+std::string merged_base_line(std::string_view line, const merge_decisions& d)
+{
+    const std::optional<key_value_line> kv = read_key_value(line);
+    if (!kv) return std::string(line);
+    const auto list = d.collections.find(std::string(kv->key));
+    return list == d.collections.end() ? std::string(line) : with_value(*kv, list->second);
+}
+
+} // namespace
+
+merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const merge_survey& base,
+                         const merge_survey& in, const merge_decisions& decisions, const rewrite_settings& settings,
+                         std::optional<std::int32_t> limit, safe_output* output, map_plan* plan)
+{
+    merge_result result;
+    byte_buffer out;
+    in_writer writer(base, in, decisions, settings, limit, result);
+    const std::string base_eol = decisions.line_end.empty() ? "\n" : decisions.line_end;
+    auto flush = [&]() {
+        if (output && !out.empty() && !output->write(out.view(), result.error)) result.write_failed = true;
+        out.clear();
+        return !result.write_failed;
+    };
+    std::string_view line;
+    std::int64_t base_line = 0;
+    bool base_line_ended = true;
+    auto copy_base_until = [&](std::int64_t stop) {
+        while ((stop == 0 || base_line + 1 < stop) && base_reader.next(line)) {
+            ++base_line;
+            const bool world_key = base.world_open_line < base_line && base_line <= base.world_last_key_line;
+            const std::string text = world_key ? merged_base_line(line, decisions) : std::string(line);
+            out.append(text);
+            base_line_ended = !line_end_of(line).empty();
+            if (base_line == std::max(base.world_last_key_line, base.world_open_line) && base.has_world)
+                for (const auto& [key, value] : decisions.new_keys) out.append("\"" + key + "\" \"" + value + "\"" + base_eol);
+            if (out.size() >= (std::size_t{1} << 20) && !flush()) return false;
+        }
+        return true;
+    };
+    auto take_in_until = [&](std::int64_t stop, bool world_part) {
+        while ((stop == 0 || result.context.lines < stop) && in_reader.next(line)) {
+            const std::int64_t number = result.context.lines + 1;
+            if (plan) plan->take(line);
+            const bool header = number <= in.world_open_line || number == in.world_close_line ||
+                                (number <= in.world_last_key_line && world_part);
+            const bool keep = !world_part || !header;
+            if (keep && !base_line_ended) {
+                out.append(base_eol);
+                base_line_ended = true;
+            }
+            if (!writer.take(line, keep, out) || result.breach) return false;
+            if (out.size() >= (std::size_t{1} << 20) && !flush()) return false;
+        }
+        return true;
+    };
+
+    if (!base.has_world || !in.has_world) {
+        // Nothing to merge into, or nothing but loose lines to merge: BASE,
+        // then IN as a plain run writes it.
+        if (!copy_base_until(0) || !take_in_until(0, false)) return result;
+    } else {
+        if (!copy_base_until(base.world_close_line ? base.world_close_line : 0)) return result;
+        if (!take_in_until(in.world_close_line ? in.world_close_line : 0, true)) return result;
+        if (!copy_base_until(0) || !take_in_until(0, false)) return result;
+    }
+    result.warnings.at_end(result.context);
+    flush();
+    return result;
+}

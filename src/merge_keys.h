@@ -1,0 +1,39 @@
+#pragma once
+
+// The keys a merge must look after: names that connect entities, editor
+// group and layer ids, and the texture-collection lists of a world.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class key_role {
+    other,
+    gives_name, // gives its entity a name others may refer to
+    refers,     // refers to a name
+    editor_id,  // an editor's group or layer id, a whole number
+    texture_collections, // a list of texture collections separated by ';'
+};
+
+// The table of merge keys. `plane_brushes`: the map is a Version map, where
+// every entity has a "name".
+//   gives_name: targetname; name (plane-brush maps)
+//   refers:     target, target2, target3, … (any target followed by digits),
+//               killtarget, team, bind
+//   editor_id:  _tb_id, _tb_group, _tb_layer
+//   texture_collections: wad, _wad
+key_role role_of(std::string_view key, bool plane_brushes);
+
+// A line that is one "key" "value" pair, blanks around it aside.
+struct key_value_line {
+    std::string_view line;
+    std::string_view key;
+    std::string_view value; // inside `line`
+};
+std::optional<key_value_line> read_key_value(std::string_view line);
+
+// The line with its value replaced, everything else as it was.
+std::string with_value(const key_value_line& kv, std::string_view value);
+
+// "// entity N" or "// brush N": the number, or nothing.
+std::optional<long long> numbered_comment(std::string_view line, std::string_view word);
