@@ -69,6 +69,18 @@ private:
         return finish(status);
     }
     int fail(const std::string& message) { return fail(exit_failed, message); }
+    int fail_out_of_range(std::int64_t line)
+    {
+        output_.abandon();
+        return fail(input_name(command_.input_path) + ":" + std::to_string(line) +
+                    ": a moved coordinate is outside the signed 32-bit range");
+    }
+    int fail_beyond_limit(const limit_breach& breach)
+    {
+        output_.abandon();
+        report_.breach = breach;
+        return fail(exit_beyond_limit, limit_message(input_name(command_.input_path), breach, *command_.limit));
+    }
     // A caught SIGINT, SIGTERM or SIGHUP: the temporary file goes, the old
     // output stays, and the status says which signal, as a shell would.
     int stop()
@@ -187,21 +199,10 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     case pass_end::done: break;
     case pass_end::stopped: return stop();
     case pass_end::write_failed: return fail(moved.error);
-    case pass_end::out_of_range:
-        output_.abandon();
-        return fail(input_name(command_.input_path) + ":" + std::to_string(moved.context.lines) +
-                    ": a moved coordinate is outside the signed 32-bit range");
-    case pass_end::limit_exceeded:
-        output_.abandon();
-        report_.breach = moved.breach;
-        return fail(exit_beyond_limit, limit_message(input_name(command_.input_path), *moved.breach, *command_.limit));
+    case pass_end::out_of_range: return fail_out_of_range(moved.context.lines);
+    case pass_end::limit_exceeded: return fail_beyond_limit(*moved.breach);
     }
-    warnings_.groups = moved.warnings.groups;
-    warnings_.origins = moved.warnings.origins;
-    warnings_.transforms = moved.warnings.transforms;
-    warnings_.faces = moved.warnings.faces;
-    warnings_.open_braces = moved.warnings.open_braces;
-    warnings_.outer_open_line = moved.warnings.outer_open_line;
+    warnings_.take_map_findings(moved.warnings);
     if (moved.looks_binary) warnings_.binary_input = input_name(command_.input_path);
     warnings_.no_points = moved.box.points == 0;
     warnings_.empty_brushes.add(static_cast<int>(plan.empty_brushes()), plan.first_empty_line());
@@ -309,23 +310,9 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     for (const auto& [from, to] : decisions.renames) report_.renames.emplace_back(from, to);
     if (platform::stop_request()) return stop();
     if (merged.write_failed) return fail(merged.error);
-    if (merged.out_of_range) {
-        output_.abandon();
-        return fail(input_name(command_.input_path) + ":" + std::to_string(merged.in_line) +
-                    ": a moved coordinate is outside the signed 32-bit range");
-    }
-    if (merged.breach) {
-        output_.abandon();
-        report_.breach = merged.breach;
-        return fail(exit_beyond_limit, limit_message(input_name(command_.input_path), *merged.breach, *command_.limit));
-    }
-    warnings_.groups = merged.warnings.groups;
-    warnings_.origins = merged.warnings.origins;
-    warnings_.transforms = merged.warnings.transforms;
-    warnings_.faces = merged.warnings.faces;
-    warnings_.open_braces = merged.warnings.open_braces;
-    warnings_.outer_open_line = merged.warnings.outer_open_line;
-    warnings_.foreign_references = merged.warnings.foreign_references;
+    if (merged.out_of_range) return fail_out_of_range(merged.in_line);
+    if (merged.breach) return fail_beyond_limit(*merged.breach);
+    warnings_.take_map_findings(merged.warnings);
     warnings_.renames = report_.renames;
     warnings_.differing_world_keys = decisions.differing_keys;
     warnings_.no_points = merged.box.points == 0;

@@ -17,6 +17,17 @@ void run_warnings::add(const line_report& report, std::int64_t line)
     faces.add(report.kept_faces, line);
 }
 
+void run_warnings::take_map_findings(const run_warnings& pass)
+{
+    groups = pass.groups;
+    origins = pass.origins;
+    transforms = pass.transforms;
+    faces = pass.faces;
+    open_braces = pass.open_braces;
+    outer_open_line = pass.outer_open_line;
+    foreign_references = pass.foreign_references;
+}
+
 void run_warnings::at_end(const map_context& context)
 {
     open_braces = context.depth;

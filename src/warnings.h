@@ -34,6 +34,8 @@ struct run_warnings {
     std::vector<std::string> differing_world_keys;            // kept as the base map has them
 
     void add(const line_report& report, std::int64_t line);
+    // What a pass over the map found, the run's own findings kept.
+    void take_map_findings(const run_warnings& pass);
     void at_end(const map_context& context);
 };
 
