@@ -55,7 +55,12 @@ void note_keys(merge_survey& s, std::string_view line, bool in_world)
         s.referred.insert(value);
         if (kv->key == "team") s.defined.insert(value); // a team is named by its members
         break;
-    case key_role::editor_id: s.highest_id = std::max(s.highest_id, std::atoll(value.c_str())); break;
+    case key_role::editor_id: {
+        const long long id = std::atoll(value.c_str());
+        s.highest_id = std::max(s.highest_id, id);
+        s.lowest_id = std::min(s.lowest_id.value_or(id), id);
+        break;
+    }
     default: break;
     }
     if (in_world) s.world_keys.emplace_back(std::string(kv->key), value);
@@ -210,7 +215,8 @@ merge_decisions decide_merge(const merge_survey& base, const merge_survey& in)
             d.differing_keys.push_back(key);
         }
     }
-    d.id_shift = base.highest_id;
+    // IN's ids move up just past BASE's highest, all by the same step.
+    if (base.lowest_id && in.lowest_id) d.id_shift = std::max(0LL, base.highest_id - *in.lowest_id + 1);
     // IN's world merges into BASE's: its other entities and its world's
     // brushes count on from BASE's.
     d.entity_shift = base.has_world && in.has_world ? base.entities - 1 : 0;

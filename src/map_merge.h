@@ -40,7 +40,8 @@ struct merge_survey {
     std::set<std::string> defined;  // names entities are given (and team names)
     std::set<std::string> referred; // names referred to
     std::set<std::string> world_names; // names the world entity gives itself
-    long long highest_id = 0;       // editor group and layer ids
+    long long highest_id = 0;       // editor group and layer ids: the highest
+    std::optional<long long> lowest_id; // and the lowest, when there are any
     bool has_world = false;
     std::int64_t world_open_line = 0;
     std::int64_t world_last_key_line = 0; // 0 when the world has no keys
