@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exact_bounds.h"
+#include "map_plan.h"
 #include "map_rewriter.h"
+#include "plan_svg.h"
 #include "rewrite_helpers.h"
 
 namespace {
@@ -70,6 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view map(reinterpret_cast<const char*>(data + header), size - header);
 
     const map_result moved = rewrite_map(map, settings);
+
+    // The plan picture reads any text; its outlines and picture stay sane.
+    map_plan plan;
+    plan.take(map);
+    const plan_view view{plan, nullptr, settings.offsets, moved.box, moved.box, std::nullopt};
+    const std::string svg = plan_svg(view);
+    if (svg.rfind("<svg", 0) != 0 || svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos)
+        property_failed("the plan picture is not a picture");
+
+    // The exact bounds agree with the integer ones they refine.
+    exact_bounds exact;
+    rewrite_settings noting = settings;
+    noting.exact = &exact;
+    const map_result noted = rewrite_map(map, noting);
+    if (noted.output != moved.output || !(noted.box == moved.box)) property_failed("noting exact bounds changed the map");
 
     // Read blocks give what single lines give.
     const map_result blocks = rewrite_map_in_blocks(map, settings);

@@ -7,6 +7,8 @@ namespace {
 
 // Corners closer than this (in map units) are the same corner.
 constexpr double tolerance = 1e-3;
+// Beyond 32 bits by far: no map coordinate lies there.
+constexpr double far_away = 1e10;
 
 vec3d cross(const vec3d& a, const vec3d& b)
 {
@@ -98,7 +100,12 @@ std::vector<point2> footprint(const std::vector<half_space>& given)
                     p[a] = (planes[i].d * njk[a] + planes[j].d * nki[a] + planes[k].d * nij[a]) / det;
                 bool inside = true;
                 for (const half_space& h : planes) inside = inside && dot(h.n, p) <= h.d + tolerance;
-                if (inside) corners.push_back(p);
+                if (!inside) continue;
+                // A corner this far out belongs to planes that enclose no
+                // finite solid.
+                if (!(std::fabs(p[0]) <= far_away && std::fabs(p[1]) <= far_away && std::fabs(p[2]) <= far_away))
+                    return {};
+                corners.push_back(p);
             }
         }
     }

@@ -142,7 +142,9 @@ std::string plan_svg(const plan_view& view)
     svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y + 20) + "\" fill=\"#1f77b4\">after: " +
            bounds_text(view.after) + " (moved by " + std::to_string(view.offsets.x) + ", " +
            std::to_string(view.offsets.y) + ", " + std::to_string(view.offsets.z) + ")</text>\n";
-    std::string scale_note = "grid " + std::to_string(static_cast<long long>(step)) + " units";
+    char step_text[48];
+    std::snprintf(step_text, sizeof step_text, "%.0f", step);
+    std::string scale_note = "grid " + std::string(step_text) + " units";
     if (view.limit) scale_note += "; limit ±" + std::to_string(*view.limit) + " (dashed)";
     svg += "<text x=\"" + number(width - margin) + "\" y=\"" + number(legend_y) +
            "\" text-anchor=\"end\" fill=\"#707070\">" + scale_note + "</text>\n";
