@@ -331,7 +331,7 @@ std::string merged_base_line(std::string_view line, const merge_decisions& d)
 
 merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const merge_survey& base,
                          const merge_survey& in, const merge_decisions& decisions, const rewrite_settings& settings,
-                         std::optional<std::int32_t> limit, safe_output* output, map_plan* plan)
+                         std::optional<std::int32_t> limit, output_sink* output, map_plan* plan)
 {
     merge_result result;
     byte_buffer out;

@@ -18,7 +18,7 @@
 #include "line_reader.h"
 #include "map_pass.h"
 #include "map_rewriter.h"
-#include "safe_output.h"
+#include "run_system.h"
 #include "warnings.h"
 
 class map_plan;
@@ -93,4 +93,4 @@ struct merge_result {
 // Writes the merged map: BASE and IN are read from their beginnings again.
 merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const merge_survey& base,
                          const merge_survey& in, const merge_decisions& decisions, const rewrite_settings& settings,
-                         std::optional<std::int32_t> limit, safe_output* output, map_plan* plan);
+                         std::optional<std::int32_t> limit, output_sink* output, map_plan* plan);

@@ -11,7 +11,7 @@
 #include "line_reader.h"
 #include "map_context.h"
 #include "map_rewriter.h"
-#include "safe_output.h"
+#include "run_system.h"
 #include "warnings.h"
 
 class map_plan;
@@ -26,7 +26,7 @@ struct limit_breach {
 struct pass_settings {
     rewrite_settings rewrite;
     std::optional<std::int32_t> limit;
-    safe_output* output = nullptr; // where the map goes; none for a pass that only reads
+    output_sink* output = nullptr; // where the map goes; none for a pass that only reads
     map_plan* plan = nullptr;      // gathers footprints when given
 };
 

@@ -16,6 +16,7 @@
 #include "platform.h"
 #include "run_report.h"
 #include "safe_output.h"
+#include "run_system.h"
 #include "version.h"
 #include "warnings.h"
 
@@ -25,12 +26,6 @@ constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
 constexpr int exit_beyond_limit = 3;
 constexpr int exit_signal_base = 128;
-
-void print(std::FILE* stream, const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
 
 std::string input_name(const std::string& path)
 {
@@ -42,7 +37,8 @@ std::string input_name(const std::string& path)
 // printed whatever the outcome.
 class map_run {
 public:
-    explicit map_run(const command_line& command) : command_(command)
+    map_run(const command_line& command, run_system& system)
+        : command_(command), system_(system), output_(system.new_output())
     {
         report_.input_path = command.input_path;
         report_.output_path = command.output_path;
@@ -64,20 +60,20 @@ private:
 
     int fail(int status, const std::string& message)
     {
-        print(stderr, "mapshift: " + message + "\n");
+        system_.print_err("mapshift: " + message + "\n");
         report_.error = message;
         return finish(status);
     }
     int fail(const std::string& message) { return fail(exit_failed, message); }
     int fail_out_of_range(std::int64_t line)
     {
-        output_.abandon();
+        output_->abandon();
         return fail(input_name(command_.input_path) + ":" + std::to_string(line) +
                     ": a moved coordinate is outside the signed 32-bit range");
     }
     int fail_beyond_limit(const limit_breach& breach)
     {
-        output_.abandon();
+        output_->abandon();
         report_.breach = breach;
         return fail(exit_beyond_limit, limit_message(input_name(command_.input_path), breach, *command_.limit));
     }
@@ -85,35 +81,42 @@ private:
     // output stays, and the status says which signal, as a shell would.
     int stop()
     {
-        const bool replacing = !output_.temporary_path().empty();
-        output_.abandon();
+        const bool replacing = output_->replacing();
+        output_->abandon();
         const int signal_number = platform::stop_request();
-        print(stderr, "mapshift: interrupted by " + platform::stop_request_name(signal_number) +
+        system_.print_err("mapshift: interrupted by " + platform::stop_request_name(signal_number) +
                               (replacing ? "; no output file was changed\n" : "; the output is incomplete\n"));
         return exit_signal_base + signal_number;
     }
     int finish(int status)
     {
         status_ = status;
-        std::FILE* summary = command_.output_path == "-" ? stderr : stdout;
-        const std::string warnings = warning_message(warnings_);
-        if (status == 0 && !command_.json && !bounds_print(report_.after, summary)) {
-            print(stderr, "mapshift: cannot write the summary line\n");
+        // The summary goes where the map does not.
+        const bool summary_on_stderr = command_.output_path == "-";
+        auto summary = [&](const std::string& text) {
+            return summary_on_stderr ? system_.print_err(text) : system_.print_out(text);
+        };
+        if (status == 0 && !command_.json && !summary(bounds_summary(report_.after))) {
+            system_.print_err("mapshift: cannot write the summary line\n");
             return exit_failed;
         }
-        print(stderr, warnings);
+        system_.print_err(warning_message(warnings_));
         if (command_.json) {
             report_.exit_status = status;
             report_.warnings = warning_entries(warnings_);
-            print(summary, report_json(report_));
+            if (!summary(report_json(report_)) && status == 0) {
+                system_.print_err("mapshift: cannot write the report\n");
+                return exit_failed;
+            }
         }
         return status;
     }
 
     const command_line& command_;
+    run_system& system_;
     run_report report_;
     run_warnings warnings_;
-    safe_output output_;
+    std::unique_ptr<output_sink> output_;
     int status_ = 0; // how the run ended, once it has
 };
 
@@ -145,7 +148,7 @@ bool map_run::place(platform::file& input, rewrite_settings& settings)
     }
     report_.center_offsets = center;
     report_.offsets_applied = settings.offsets = total;
-    print(stderr, "mapshift: --center adds " + offset_text(center) + "; moving by " + triple_text(total) + "\n");
+    system_.print_err("mapshift: --center adds " + offset_text(center) + "; moving by " + triple_text(total) + "\n");
     return true;
 }
 
@@ -174,23 +177,23 @@ bool map_run::check_limit_first(platform::file& input, const rewrite_settings& s
 
 bool map_run::write_plan(const map_plan& plan, std::string& error)
 {
-    safe_output file;
+    const std::unique_ptr<output_sink> file = system_.new_output();
     const plan_view view{plan, nullptr, report_.offsets_applied,
                          bounds_before(report_.after, report_.offsets_applied), report_.after, command_.limit};
-    return file.open(command_.plan_path, error) && file.write(plan_svg(view), error) && file.commit(error);
+    return file->open(command_.plan_path, error) && file->write(plan_svg(view), error) && file->commit(error);
 }
 
 int map_run::move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings)
 {
     std::string error;
-    if (!command_.dry_run && !output_.open(command_.output_path, error)) return fail(error);
+    if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
     line_reader reader(input);
     map_plan plan;
     pass_settings main;
     main.rewrite = settings;
     if (command_.json) main.rewrite.exact = &report_.exact_after;
     main.limit = command_.limit;
-    main.output = command_.dry_run ? nullptr : &output_;
+    main.output = command_.dry_run ? nullptr : output_.get();
     main.plan = command_.plan_path.empty() ? nullptr : &plan;
     const pass_result moved = run_pass(reader, main);
     report_.after = moved.box;
@@ -215,10 +218,10 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
     // The picture first: if it cannot be written, the map is not replaced.
     if (!command_.plan_path.empty() && !write_plan(plan, error)) {
-        output_.abandon();
+        output_->abandon();
         return fail(error);
     }
-    if (!command_.dry_run && !output_.commit(error)) return fail(error);
+    if (!command_.dry_run && !output_->commit(error)) return fail(error);
     return finish(0);
 }
 
@@ -231,7 +234,7 @@ int map_run::run()
     std::string error;
     platform::file input;
     platform::file_state input_before;
-    if (!open_map_input(command_.input_path, input, input_before, error)) return fail(error);
+    if (!system_.open_input(command_.input_path, input, input_before, error)) return fail(error);
     if (!command_.base_path.empty() && !input_before.regular)
         return fail(exit_usage, "--into reads the map to merge twice (once to learn its names), and " +
                                         input_name(command_.input_path) + " can be read only once; give a file");
@@ -267,7 +270,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     platform::file base_file;
     platform::file_state base_before;
     if (command_.base_path == "-") return fail(exit_usage, "--into needs the base map as a file, not standard input");
-    if (!open_map_input(command_.base_path, base_file, base_before, error)) return fail(error);
+    if (!system_.open_input(command_.base_path, base_file, base_before, error)) return fail(error);
     if (!base_before.regular)
         return fail(exit_usage, "--into reads the base map twice, and '" + command_.base_path + "' can be read only once");
     map_plan base_plan;
@@ -296,7 +299,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
                                                std::to_string(*command_.limit) + "; no file was changed");
     if (!input.rewind(error) || !base_file.rewind(error)) return fail("cannot read the maps again: " + error);
     const merge_decisions decisions = decide_merge(base, in);
-    if (!command_.dry_run && !output_.open(command_.output_path, error)) return fail(error);
+    if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
 
     map_plan plan;
     rewrite_settings in_settings = settings;
@@ -304,7 +307,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     line_reader base_reader(base_file);
     line_reader in_reader(input);
     merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings, command_.limit,
-                                      command_.dry_run ? nullptr : &output_, base_plan_used ? &plan : nullptr);
+                                      command_.dry_run ? nullptr : output_.get(), base_plan_used ? &plan : nullptr);
     report_.after = merged.box;
     report_.tally = merged.context.tally;
     for (const auto& [from, to] : decisions.renames) report_.renames.emplace_back(from, to);
@@ -327,18 +330,58 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
                              "' changed while it was read; run again once they are stable");
     if (!command_.plan_path.empty()) {
-        safe_output file;
+        const std::unique_ptr<output_sink> file = system_.new_output();
         const plan_view view{plan, &base_plan, report_.offsets_applied, base.box, report_.after, command_.limit};
-        if (!file.open(command_.plan_path, error) || !file.write(plan_svg(view), error) || !file.commit(error)) {
-            output_.abandon();
+        if (!file->open(command_.plan_path, error) || !file->write(plan_svg(view), error) || !file->commit(error)) {
+            output_->abandon();
             return fail(error);
         }
     }
-    if (!command_.dry_run && !output_.commit(error)) return fail(error);
+    if (!command_.dry_run && !output_->commit(error)) return fail(error);
     return finish(0);
 }
 
+// The system's files and streams, for the command line.
+class system_run : public run_system {
+public:
+    bool open_input(const std::string& path, platform::file& input, platform::file_state& state,
+                    std::string& error) override
+    {
+        return open_map_input(path, input, state, error);
+    }
+    std::unique_ptr<output_sink> new_output() override { return std::make_unique<safe_output>(); }
+    bool print_out(std::string_view text) override { return print(stdout, text); }
+    bool print_err(std::string_view text) override { return print(stderr, text); }
+
+private:
+    static bool print(std::FILE* stream, std::string_view text)
+    {
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+    }
+};
+
 } // namespace
+
+int run_command(const parsed_command& parsed, std::string_view program, run_system& system)
+{
+    switch (parsed.action) {
+    case command_action::usage:
+        system.print_out(usage_line(program));
+        return exit_usage;
+    case command_action::bad_argument:
+        system.print_err("mapshift: " + parsed.message + "\n");
+        return exit_usage;
+    case command_action::help:
+        system.print_out(help_text(program));
+        return 0;
+    case command_action::version:
+        system.print_out("mapshift " + std::string(mapshift_version) + "\n");
+        return 0;
+    case command_action::run:
+        break;
+    }
+    return map_run(parsed.command, system).run();
+}
 
 int run_mapshift(int argc, char** argv)
 {
@@ -347,24 +390,8 @@ int run_mapshift(int argc, char** argv)
     const std::string program = arguments.empty() ? "mapshift" : arguments.front();
     std::vector<std::string_view> args;
     for (std::size_t i = 1; i < arguments.size(); ++i) args.push_back(arguments[i]);
-
     const parsed_command parsed = parse_command_line(args);
-    switch (parsed.action) {
-    case command_action::usage:
-        print(stdout, usage_line(program));
-        return exit_usage;
-    case command_action::bad_argument:
-        print(stderr, "mapshift: " + parsed.message + "\n");
-        return exit_usage;
-    case command_action::help:
-        print(stdout, help_text(program));
-        return 0;
-    case command_action::version:
-        print(stdout, "mapshift " + std::string(mapshift_version) + "\n");
-        return 0;
-    case command_action::run:
-        break;
-    }
-    platform::catch_stop_requests();
-    return map_run(parsed.command).run();
+    if (parsed.action == command_action::run) platform::catch_stop_requests();
+    system_run system;
+    return run_command(parsed, program, system);
 }

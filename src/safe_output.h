@@ -5,26 +5,28 @@
 #include <string_view>
 
 #include "platform.h"
+#include "run_system.h"
 
 // Where the output map goes. A regular file (or a path that does not exist
 // yet) is written to a new temporary file beside it and put in its place only
 // when the whole map is written, so a failed run never harms an existing map.
 // "-" is standard output; other existing non-regular files (/dev/null, NUL,
 // a pipe) are written directly.
-class safe_output {
+class safe_output : public output_sink {
 public:
     safe_output() = default;
     safe_output(const safe_output&) = delete;
     safe_output& operator=(const safe_output&) = delete;
-    ~safe_output();
+    ~safe_output() override;
 
     // Each call returns false with `error` set to a full message.
-    bool open(const std::string& path, std::string& error);
-    bool write(std::string_view data, std::string& error);
-    bool commit(std::string& error);
+    bool open(const std::string& path, std::string& error) override;
+    bool write(std::string_view data, std::string& error) override;
+    bool commit(std::string& error) override;
 
     // Removes the temporary file, leaving any existing output as it was.
-    void abandon();
+    void abandon() override;
+    bool replacing() const override { return !temp_.empty(); }
 
     bool is_standard_output() const { return kind_ == kind::standard_output; }
     // The temporary file while one exists, else empty.
