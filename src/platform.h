@@ -122,6 +122,11 @@ int stop_request();
 // "SIGINT" and so on.
 std::string stop_request_name(int signal_number);
 
+// `value` with exactly `digits` digits after the point, correctly rounded,
+// at [text, end); returns the end of what was written, or nullptr when it
+// does not fit. (Standard libraries differ in whether they can do this.)
+char* format_fixed(double value, int digits, char* text, char* end);
+
 // The command line as UTF-8 strings, program name first.
 std::vector<std::string> arguments(int argc, char** argv);
 

@@ -101,9 +101,10 @@ private:
             return exit_failed;
         }
         system_.print_err(warning_message(warnings_));
+        report_.exit_status = status;
+        report_.warnings = warning_entries(warnings_);
+        if (system_.wants_report()) system_.take_report(report_json(report_));
         if (command_.json) {
-            report_.exit_status = status;
-            report_.warnings = warning_entries(warnings_);
             if (!summary(report_json(report_)) && status == 0) {
                 system_.print_err("mapshift: cannot write the report\n");
                 return exit_failed;
@@ -191,7 +192,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     map_plan plan;
     pass_settings main;
     main.rewrite = settings;
-    if (command_.json) main.rewrite.exact = &report_.exact_after;
+    if (command_.json || system_.wants_report()) main.rewrite.exact = &report_.exact_after;
     main.limit = command_.limit;
     main.output = command_.dry_run ? nullptr : output_.get();
     main.plan = command_.plan_path.empty() ? nullptr : &plan;
@@ -303,7 +304,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
 
     map_plan plan;
     rewrite_settings in_settings = settings;
-    if (command_.json) in_settings.exact = &report_.exact_after;
+    if (command_.json || system_.wants_report()) in_settings.exact = &report_.exact_after;
     line_reader base_reader(base_file);
     line_reader in_reader(input);
     merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings, command_.limit,

@@ -35,4 +35,8 @@ public:
     // False when the stream refused the text.
     virtual bool print_out(std::string_view text) = 0;
     virtual bool print_err(std::string_view text) = 0;
+    // A system that wants the JSON report of every run, --json or not (the
+    // browser page shows it beside the summary), gets it here.
+    virtual bool wants_report() const { return false; }
+    virtual void take_report(std::string_view) {}
 };

@@ -1,13 +1,12 @@
 #include "texture_fields.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
 
 #include "map_syntax.h"
+#include "platform.h"
 
 namespace texture_fields {
 
@@ -39,9 +38,8 @@ bool has_nonzero_digit(std::string_view digits)
 // value does not fit the text.
 std::size_t format_decimal(double value, int digits, char* text, std::size_t capacity)
 {
-    const auto [end_of_number, error] = std::to_chars(text, text + capacity, value, std::chars_format::fixed, digits);
-    if (error != std::errc{}) return 0;
-    char* end = end_of_number;
+    char* end = platform::format_fixed(value, digits, text, text + capacity);
+    if (!end) return 0;
     while (end[-1] == '0') --end;
     if (end[-1] == '.') --end;
     if (end - text == 2 && text[0] == '-' && text[1] == '0') {
