@@ -19,13 +19,6 @@ bounds bounds_clamped(const bounds& exact)
     return b;
 }
 
-std::string triple_text(const int_triple& t)
-{
-    char text[48];
-    const int n = std::snprintf(text, sizeof text, "(%d, %d, %d)", t.x, t.y, t.z);
-    return std::string(text, static_cast<std::size_t>(n));
-}
-
 std::string bounds_summary(const bounds& exact)
 {
     const bounds b = bounds_clamped(exact);

@@ -47,9 +47,6 @@ inline void bounds_include(bounds& b, const int_triple& point)
     bounds_include(b, point, point);
 }
 
-// "(x, y, z)", as messages write a point or an offset.
-std::string triple_text(const int_triple& t);
-
 // The run's summary line (of the clamped bounds), line end included.
 std::string bounds_summary(const bounds& b);
 

@@ -4,16 +4,17 @@
 
 namespace {
 
-// "Version" followed by a number, as the first line of maps whose entities
-// keep their primitives relative to their origin.
-bool is_version_line(std::string_view trimmed)
+// The number of a line "Version <number>", the first line of maps whose
+// entities keep their primitives relative to their origin; empty for any
+// other line.
+std::string_view version_of(std::string_view trimmed)
 {
     constexpr std::string_view word = "Version";
-    if (!trimmed.starts_with(word) || trimmed.size() == word.size() || !is_blank(trimmed[word.size()]))
-        return false;
+    if (!trimmed.starts_with(word) || trimmed.size() == word.size() || !is_blank(trimmed[word.size()])) return {};
     std::string_view rest = trim_line(trimmed.substr(word.size()));
     map_number n;
-    return scan_number(rest.data(), rest.data() + rest.size(), n) == rest.data() + rest.size();
+    return scan_number(rest.data(), rest.data() + rest.size(), n) == rest.data() + rest.size() ? rest
+                                                                                               : std::string_view();
 }
 
 } // namespace
@@ -35,7 +36,8 @@ bool map_context::observe(std::string_view line)
     const std::string_view trimmed = trim_line(line.substr(first));
     if (!seen_content && !trimmed.empty() && !trimmed.starts_with("//")) {
         seen_content = true;
-        versioned = is_version_line(trimmed);
+        version = version_of(trimmed);
+        versioned = !version.empty();
     }
     if (trimmed == "{") {
         open_brace();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "plane_distance.h"
@@ -42,6 +43,7 @@ struct map_context {
     std::int64_t outer_open_line = 0; // where the outermost open brace stands
     bool seen_content = false;        // a line that is neither blank nor a comment
     bool versioned = false;           // that line read "Version <number>"
+    std::string version;              // and that number
     bool entity_has_origin = false;
     block_kind announced = block_kind::none;
     // Blocks open around the line, innermost last, so that closing an inner

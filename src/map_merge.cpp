@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "line_writer.h"
 #include "map_pass.h"
 #include "map_plan.h"
 #include "map_syntax.h"
@@ -10,12 +11,7 @@
 
 namespace {
 
-std::string_view line_end_of(std::string_view line)
-{
-    if (line.ends_with("\r\n")) return "\r\n";
-    if (line.ends_with("\n")) return "\n";
-    return {};
-}
+std::string_view line_end_of(std::string_view line) { return split_line_end(line).eol; }
 
 // The form a line shows, given where it stands.
 map_form form_of_line(std::string_view content, const map_context& context)
@@ -41,12 +37,12 @@ void note_form(merge_survey& s, map_form form, std::int64_t line)
 }
 
 // Names, ids and world keys of a key line at entity level.
-void note_keys(merge_survey& s, std::string_view line, bool in_world)
+void note_keys(merge_survey& s, std::string_view line, bool in_world, bool plane_brushes)
 {
     const std::optional<key_value_line> kv = read_key_value(line);
     if (!kv) return;
     const std::string value(kv->value);
-    switch (role_of(kv->key, !s.version.empty())) {
+    switch (role_of(kv->key, plane_brushes)) {
     case key_role::gives_name:
         s.defined.insert(value);
         if (in_world) s.world_names.insert(value);
@@ -64,14 +60,6 @@ void note_keys(merge_survey& s, std::string_view line, bool in_world)
     default: break;
     }
     if (in_world) s.world_keys.emplace_back(std::string(kv->key), value);
-}
-
-bool is_version_line(std::string_view text, std::string& version)
-{
-    text = trim_line(text);
-    if (!text.starts_with("Version ")) return false;
-    version = std::string(trim_line(text.substr(8)));
-    return !version.empty();
 }
 
 std::string first_free(const std::string& name, const merge_survey& base, const merge_survey& in,
@@ -146,7 +134,6 @@ merge_survey survey_for_merge(line_reader& reader, bool points, std::optional<st
         if (eol == "\r\n") ++s.crlf_lines;
         else if (eol == "\n") ++s.lf_lines;
         else s.ends_without_line_end = true;
-        if (number == 1 || (s.version.empty() && !context.seen_content)) is_version_line(line, s.version);
         note_form(s, form_of_line(line, context), number);
         if (depth_before == 0 && context.depth == 1) {
             if (++s.entities == 1) {
@@ -159,10 +146,11 @@ merge_survey survey_for_merge(line_reader& reader, bool points, std::optional<st
             ++s.world_brushes;
         } else if (depth_before == 1 && context.depth == 1) {
             const bool in_world = s.entities == 1 && !s.world_close_line;
-            note_keys(s, line, in_world);
+            note_keys(s, line, in_world, context.versioned);
             if (in_world && read_key_value(line)) s.world_last_key_line = number;
         }
     }
+    s.version = context.version;
     return s;
 }
 
@@ -241,10 +229,8 @@ public:
     // when a moved coordinate fell out of range.
     bool take(std::string_view line, bool keep, byte_buffer& out)
     {
-        const std::string changed = merged_line(line);
         const std::size_t before = out.size();
-        const int depth_before = result_.context.depth;
-        const line_report report = rewrite_line(changed, settings_, result_.context, result_.box, out);
+        const line_report report = rewrite_line(merged_line(line), settings_, result_.context, result_.box, out);
         if (report.out_of_range) {
             result_.out_of_range = true;
             result_.in_line = result_.context.lines;
@@ -252,49 +238,47 @@ public:
         }
         if (report.kept_anything()) result_.warnings.add(report, result_.context.lines);
         if (!keep) out.truncate(before);
-        (void)depth_before;
-        if (limit_ && !result_.breach && beyond_limit(result_.box, *limit_)) result_.breach = first_breach();
+        if (limit_ && !result_.breach && beyond_limit(result_.box, *limit_))
+            result_.breach = breach_of(result_.box, *limit_, result_.context.lines);
         return true;
     }
 
 private:
-    std::string merged_line(std::string_view line)
+    // The line as the merge changes it, in text_ (whose room is reused).
+    const std::string& merged_line(std::string_view line)
     {
-        std::string text(line);
-        if (!d_.line_end.empty()) {
-            const std::string_view eol = line_end_of(line);
-            if (!eol.empty() && eol != d_.line_end) text = std::string(line.substr(0, line.size() - eol.size())) + d_.line_end;
-        }
+        text_.assign(line);
+        const std::string_view eol = line_end_of(line);
+        if (!d_.line_end.empty() && !eol.empty() && eol != d_.line_end)
+            text_.replace(text_.size() - eol.size(), eol.size(), d_.line_end);
         const int depth = result_.context.depth;
-        if (const auto n = numbered_comment(text, "entity")) return renumbered(text, "entity", *n + d_.entity_shift);
-        if (const auto n = numbered_comment(text, "brush"); n && depth == 1 && result_.context.tally.entities <= 1)
-            return renumbered(text, "brush", *n + d_.world_brush_shift);
-        if (depth != 1) return text;
-        const std::optional<key_value_line> kv = read_key_value(text);
-        if (!kv) return text;
+        if (const auto n = numbered_comment(text_, "entity")) return renumbered("entity", *n + d_.entity_shift);
+        if (const auto n = numbered_comment(text_, "brush"); n && depth == 1 && result_.context.tally.entities <= 1)
+            return renumbered("brush", *n + d_.world_brush_shift);
+        if (depth != 1) return text_;
+        const std::optional<key_value_line> kv = read_key_value(text_);
+        if (!kv) return text_;
+        const key_role role = role_of(kv->key, !in_.version.empty());
+        if (role == key_role::editor_id) {
+            const long long id = std::atoll(std::string(kv->value).c_str());
+            return text_ = with_value(*kv, std::to_string(id + d_.id_shift));
+        }
+        if (role != key_role::gives_name && role != key_role::refers) return text_;
         const std::string value(kv->value);
-        switch (role_of(kv->key, !in_.version.empty())) {
-        case key_role::gives_name:
-        case key_role::refers: {
-            if (const auto renamed = d_.renames.find(value); renamed != d_.renames.end())
-                return with_value(*kv, renamed->second);
-            if (role_of(kv->key, !in_.version.empty()) == key_role::refers && kv->key != "team" &&
-                !in_.defined.count(value) && base_.defined.count(value))
-                result_.warnings.foreign_references.add(1, result_.context.lines + 1);
-            return text;
-        }
-        case key_role::editor_id:
-            return with_value(*kv, std::to_string(std::atoll(value.c_str()) + d_.id_shift));
-        default: return text;
-        }
+        if (const auto renamed = d_.renames.find(value); renamed != d_.renames.end())
+            return text_ = with_value(*kv, renamed->second);
+        if (role == key_role::refers && kv->key != "team" && !in_.defined.count(value) && base_.defined.count(value))
+            result_.warnings.foreign_references.add(1, result_.context.lines + 1);
+        return text_;
     }
 
-    static std::string renumbered(const std::string& line, const char* word, long long n)
+    // text_ with the number after `word` replaced by n.
+    const std::string& renumbered(std::string_view word, long long n)
     {
-        const std::size_t at = line.find(word) + std::string_view(word).size() + 1;
+        const std::size_t at = text_.find(word) + word.size() + 1;
         std::size_t end = at;
-        while (end < line.size() && is_digit(line[end])) ++end;
-        return line.substr(0, at) + std::to_string(n) + line.substr(end);
+        while (end < text_.size() && is_digit(text_[end])) ++end;
+        return text_.replace(at, end - at, std::to_string(n));
     }
 
     const merge_survey& base_;
@@ -303,19 +287,7 @@ private:
     const rewrite_settings& settings_;
     std::optional<std::int32_t> limit_;
     merge_result& result_;
-
-    // The axis and value beyond the limit on the line just rewritten.
-    limit_breach first_breach() const
-    {
-        const bounds& b = result_.box;
-        const std::int32_t l = *limit_;
-        for (int axis = 0; axis < 3; ++axis) {
-            const char name = static_cast<char>('x' + axis);
-            if (b.mins.at(axis) < -l) return {result_.context.lines, name, b.mins.at(axis)};
-            if (b.maxs.at(axis) > l) return {result_.context.lines, name, b.maxs.at(axis)};
-        }
-        return {result_.context.lines, 'x', 0};
-    }
+    std::string text_;
 };
 
 // BASE's world key lines, changed for the merge.
@@ -348,9 +320,11 @@ merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const
     auto copy_base_until = [&](std::int64_t stop) {
         while ((stop == 0 || base_line + 1 < stop) && base_reader.next(line)) {
             ++base_line;
-            const bool world_key = base.world_open_line < base_line && base_line <= base.world_last_key_line;
-            const std::string text = world_key ? merged_base_line(line, decisions) : std::string(line);
-            out.append(text);
+            // Only world key lines may change; the rest is BASE's text as it is.
+            if (base.world_open_line < base_line && base_line <= base.world_last_key_line)
+                out.append(merged_base_line(line, decisions));
+            else
+                out.append(line);
             base_line_ended = !line_end_of(line).empty();
             if (base_line == std::max(base.world_last_key_line, base.world_open_line) && base.has_world)
                 for (const auto& [key, value] : decisions.new_keys) out.append("\"" + key + "\" \"" + value + "\"" + base_eol);

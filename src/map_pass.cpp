@@ -22,19 +22,22 @@ limit_breach find_breach(std::string_view lines, const rewrite_settings& setting
         ignored.clear();
         rewrite_line(lines.substr(0, length), settings, context, box, ignored);
         lines.remove_prefix(length);
-        if (!beyond_limit(box, limit)) continue;
-        const std::int32_t low[3] = {box.mins.x, box.mins.y, box.mins.z};
-        const std::int32_t high[3] = {box.maxs.x, box.maxs.y, box.maxs.z};
-        for (int axis = 0; axis < 3; ++axis) {
-            const char name = static_cast<char>('x' + axis);
-            if (low[axis] < -limit) return {context.lines, name, low[axis]};
-            if (high[axis] > limit) return {context.lines, name, high[axis]};
-        }
+        if (beyond_limit(box, limit)) break;
     }
-    return {context.lines, 'x', 0}; // not reached: the lines did go beyond
+    return breach_of(box, limit, context.lines);
 }
 
 } // namespace
+
+limit_breach breach_of(const bounds& b, std::int32_t limit, std::int64_t line)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const char name = static_cast<char>('x' + axis);
+        if (b.mins.at(axis) < -limit) return {line, name, b.mins.at(axis)};
+        if (b.maxs.at(axis) > limit) return {line, name, b.maxs.at(axis)};
+    }
+    return {line, 'x', 0}; // not reached by callers: the bounds are beyond the limit
+}
 
 bool beyond_limit(const bounds& b, std::int32_t limit)
 {
@@ -52,7 +55,9 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
     // the buffer from growing.
     buffer.reserve(3 * flush_size);
     std::uint64_t checked = 0;
-    map_context before; // the state before each run of lines, kept only for --limit
+    // The state before each run of lines, kept only for --limit.
+    map_context before;
+    bounds box_before;
     while (std::optional<padded_lines> block = reader.next_lines()) {
         if (checked < binary_check_size) {
             const std::string_view text = block->text().substr(0, binary_check_size - checked);
@@ -61,8 +66,10 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
         }
         if (settings.plan) settings.plan->take(block->text());
         for (padded_lines lines = *block; !lines.empty();) {
-            const bounds box_before = result.box;
-            if (settings.limit) before = result.context;
+            if (settings.limit) {
+                before = result.context;
+                box_before = result.box;
+            }
             line_report report;
             const std::size_t taken =
                     rewrite_block(lines, settings.rewrite, result.context, result.box, buffer, report);

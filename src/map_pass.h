@@ -54,3 +54,7 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings);
 
 // Whether any corner of the bounds lies beyond -limit..limit.
 bool beyond_limit(const bounds& b, std::int32_t limit);
+
+// The first axis (x, y, z) and value of the bounds beyond the limit, on
+// `line`, where the bounds went beyond it.
+limit_breach breach_of(const bounds& b, std::int32_t limit, std::int64_t line);

@@ -1,8 +1,6 @@
 #include "map_plan.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "map_syntax.h"
 
@@ -11,15 +9,6 @@ namespace {
 // Coordinates this far out cannot be moved (they are beyond 32 bits), and
 // would only wreck the picture's scale.
 constexpr double largest_drawn = 1e10;
-
-double value_of(const map_number& n)
-{
-    char text[64];
-    const std::size_t size = std::min(n.text.size(), sizeof text - 1);
-    std::memcpy(text, n.text.data(), size);
-    text[size] = '\0';
-    return std::strtod(text, nullptr);
-}
 
 // Point groups at p, after white space, each of `count` numbers; as many
 // as there are, up to `most`. Returns how many were read.
@@ -32,8 +21,8 @@ int read_groups(const char* p, const char* end, int count, vec3d* points, double
         map_number numbers[5];
         const char* close = numbers_group(p, end, numbers, count);
         if (!close) break;
-        for (int i = 0; i < 3; ++i) points[read][static_cast<std::size_t>(i)] = value_of(numbers[i]);
-        if (fourth && count >= 4) fourth[read] = value_of(numbers[3]);
+        for (int i = 0; i < 3; ++i) points[read][static_cast<std::size_t>(i)] = number_value(numbers[i]);
+        if (fourth && count >= 4) fourth[read] = number_value(numbers[3]);
         for (int i = 0; i < (count >= 4 && fourth ? 4 : 3); ++i) {
             const double v = i < 3 ? points[read][static_cast<std::size_t>(i)] : fourth[read];
             if (!(std::fabs(v) <= largest_drawn)) return read; // also NaN
@@ -77,7 +66,7 @@ void map_plan::take_line(std::string_view line)
         map_number numbers[3];
         const char* end = content.data() + content.size();
         if (open != end && scan_numbers(open + 1, end, numbers, 3)) {
-            const vec3d origin{value_of(numbers[0]), value_of(numbers[1]), value_of(numbers[2])};
+            const vec3d origin{number_value(numbers[0]), number_value(numbers[1]), number_value(numbers[2])};
             if (std::fabs(origin[0]) <= largest_drawn && std::fabs(origin[1]) <= largest_drawn &&
                 std::fabs(origin[2]) <= largest_drawn) {
                 entity_has_origin_ = true;

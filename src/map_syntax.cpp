@@ -1,5 +1,21 @@
 #include "map_syntax.h"
 
+#include <cstdlib>
+#include <string>
+
+double number_value(const map_number& n)
+{
+    // strtod wants a terminated string; numbers short enough for the stack
+    // buffer (all but freak ones) cost no allocation.
+    char small[64];
+    if (n.text.size() < sizeof small) {
+        std::memcpy(small, n.text.data(), n.text.size());
+        small[n.text.size()] = '\0';
+        return std::strtod(small, nullptr);
+    }
+    return std::strtod(std::string(n.text).c_str(), nullptr);
+}
+
 std::string_view trim_line(std::string_view line)
 {
     while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);

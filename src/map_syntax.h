@@ -70,6 +70,9 @@ bool has_digit(const char* from, const char* to);
 // dimensions group.
 bool only_numbers(const char* open, const char* stop);
 
+// A number's value as the nearest double (for geometry, never for moving).
+double number_value(const map_number& n);
+
 // Reads `count` numbers separated by white space (or touching where the next
 // one starts with a sign), then optional white space. Returns the position
 // after that white space, or nullptr when the text is not `count` numbers.

@@ -48,11 +48,14 @@ std::string with_value(const key_value_line& kv, std::string_view value)
 
 std::optional<long long> numbered_comment(std::string_view line, std::string_view word)
 {
-    const std::string_view text = trim_line(line);
-    const std::string prefix = "// " + std::string(word) + " ";
-    if (!text.starts_with(prefix) || text.size() == prefix.size() || text.size() > prefix.size() + 15) return {};
+    std::string_view text = trim_line(line);
+    if (!text.starts_with("// ")) return {};
+    text.remove_prefix(3);
+    if (!text.starts_with(word) || text.size() < word.size() + 2 || text[word.size()] != ' ') return {};
+    text.remove_prefix(word.size() + 1);
+    if (text.size() > 15) return {};
     long long n = 0;
-    for (char c : text.substr(prefix.size())) {
+    for (char c : text) {
         if (!is_digit(c)) return {};
         n = n * 10 + (c - '0');
     }

@@ -23,8 +23,9 @@ offset64 center_offsets(const bounds& b, std::int32_t grid);
 // a + b, when every sum fits 32 bits.
 bool add_offsets(const int_triple& a, const offset64& b, int_triple& sum);
 
-// "(x, y, z)" of a wide offset.
+// "(x, y, z)", as messages write an offset or a point.
 std::string offset_text(const offset64& offset);
+inline std::string triple_text(const int_triple& t) { return offset_text({t.x, t.y, t.z}); }
 
 // "IN:LINE: a moved point lies beyond the limit: z is 4200, outside
 // -4096..4096; no file was changed".

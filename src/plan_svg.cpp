@@ -1,5 +1,7 @@
 #include "plan_svg.h"
 
+#include "placement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

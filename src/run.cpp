@@ -56,7 +56,9 @@ private:
     bool check_limit_first(platform::file& input, const rewrite_settings& settings);
     int move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
     int merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
-    bool write_plan(const map_plan& plan, std::string& error);
+    bool read_again(const line_reader& reader, platform::file& input);
+    void note_findings(const bounds& moved, const map_plan& plan);
+    int write_outputs(const plan_view& view);
 
     int fail(int status, const std::string& message)
     {
@@ -129,17 +131,12 @@ bool map_run::place(platform::file& input, rewrite_settings& settings)
     pass_settings first;
     first.rewrite.offsets = {0, 0, 0};
     const pass_result found = run_pass(reader, first);
-    std::string error;
     if (found.end == pass_end::out_of_range) {
         fail(input_name(command_.input_path) + ":" + std::to_string(found.context.lines) +
              ": a coordinate is outside the signed 32-bit range");
         return false;
     }
-    if (!reader.error().empty() || platform::stop_request() || !input.rewind(error)) {
-        if (!platform::stop_request())
-            fail("cannot read input '" + command_.input_path + "': " + (error.empty() ? reader.error() : error));
-        return false;
-    }
+    if (!read_again(reader, input)) return false;
     const offset64 center = center_offsets(found.box, *command_.center_grid);
     int_triple total;
     if (!add_offsets(command_.offsets, center, total)) {
@@ -162,26 +159,46 @@ bool map_run::check_limit_first(platform::file& input, const rewrite_settings& s
     first.rewrite = settings;
     first.limit = command_.limit;
     const pass_result checked = run_pass(reader, first);
-    std::string error;
     if (checked.end == pass_end::limit_exceeded) {
         report_.breach = checked.breach;
         report_.after = checked.box;
         return false;
     }
-    if (!reader.error().empty() || platform::stop_request() || !input.rewind(error)) {
-        if (!platform::stop_request())
-            fail("cannot read input '" + command_.input_path + "': " + (error.empty() ? reader.error() : error));
-        return false;
-    }
-    return true;
+    return read_again(reader, input);
 }
 
-bool map_run::write_plan(const map_plan& plan, std::string& error)
+// After a first pass: back to the input's start, or false having failed
+// (unless a stop was asked for, which the caller answers).
+bool map_run::read_again(const line_reader& reader, platform::file& input)
 {
-    const std::unique_ptr<output_sink> file = system_.new_output();
-    const plan_view view{plan, nullptr, report_.offsets_applied,
-                         bounds_before(report_.after, report_.offsets_applied), report_.after, command_.limit};
-    return file->open(command_.plan_path, error) && file->write(plan_svg(view), error) && file->commit(error);
+    std::string error;
+    if (reader.error().empty() && !platform::stop_request() && input.rewind(error)) return true;
+    if (!platform::stop_request())
+        fail("cannot read input '" + command_.input_path + "': " + (error.empty() ? reader.error() : error));
+    return false;
+}
+
+// The run's own findings, once the map went through.
+void map_run::note_findings(const bounds& moved, const map_plan& plan)
+{
+    warnings_.no_points = moved.points == 0;
+    warnings_.empty_brushes.add(static_cast<int>(plan.empty_brushes()), plan.first_empty_line());
+}
+
+// The picture, then the map: if the picture cannot be written, the map is
+// not replaced.
+int map_run::write_outputs(const plan_view& view)
+{
+    std::string error;
+    if (!command_.plan_path.empty()) {
+        const std::unique_ptr<output_sink> file = system_.new_output();
+        if (!file->open(command_.plan_path, error) || !file->write(plan_svg(view), error) || !file->commit(error)) {
+            output_->abandon();
+            return fail(error);
+        }
+    }
+    if (!command_.dry_run && !output_->commit(error)) return fail(error);
+    return finish(0);
 }
 
 int map_run::move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings)
@@ -208,8 +225,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     }
     warnings_.take_map_findings(moved.warnings);
     if (moved.looks_binary) warnings_.binary_input = input_name(command_.input_path);
-    warnings_.no_points = moved.box.points == 0;
-    warnings_.empty_brushes.add(static_cast<int>(plan.empty_brushes()), plan.first_empty_line());
+    note_findings(moved.box, plan);
 
     const std::string read_error = reader.error();
     const bool changed = read_error.empty() && input_changed(input, before, reader.bytes_read());
@@ -217,13 +233,8 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (platform::stop_request()) return stop();
     if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
-    // The picture first: if it cannot be written, the map is not replaced.
-    if (!command_.plan_path.empty() && !write_plan(plan, error)) {
-        output_->abandon();
-        return fail(error);
-    }
-    if (!command_.dry_run && !output_->commit(error)) return fail(error);
-    return finish(0);
+    return write_outputs({plan, nullptr, report_.offsets_applied, bounds_before(report_.after, report_.offsets_applied),
+                          report_.after, command_.limit});
 }
 
 int map_run::run()
@@ -319,8 +330,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     warnings_.take_map_findings(merged.warnings);
     warnings_.renames = report_.renames;
     warnings_.differing_world_keys = decisions.differing_keys;
-    warnings_.no_points = merged.box.points == 0;
-    warnings_.empty_brushes.add(static_cast<int>(plan.empty_brushes()), plan.first_empty_line());
+    note_findings(merged.box, plan);
 
     const std::string read_error = in_reader.error().empty() ? base_reader.error() : in_reader.error();
     const bool changed = read_error.empty() && (input_changed(input, before, in_reader.bytes_read()) ||
@@ -330,16 +340,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (!read_error.empty()) return fail("cannot read the maps: " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
                              "' changed while it was read; run again once they are stable");
-    if (!command_.plan_path.empty()) {
-        const std::unique_ptr<output_sink> file = system_.new_output();
-        const plan_view view{plan, &base_plan, report_.offsets_applied, base.box, report_.after, command_.limit};
-        if (!file->open(command_.plan_path, error) || !file->write(plan_svg(view), error) || !file->commit(error)) {
-            output_->abandon();
-            return fail(error);
-        }
-    }
-    if (!command_.dry_run && !output_->commit(error)) return fail(error);
-    return finish(0);
+    return write_outputs({plan, &base_plan, report_.offsets_applied, base.box, report_.after, command_.limit});
 }
 
 // The system's files and streams, for the command line.

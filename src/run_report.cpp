@@ -40,12 +40,6 @@ std::string quoted(std::string_view text)
     return out + "\"";
 }
 
-std::string triple(const int_triple& t)
-{
-    char text[48];
-    const int n = std::snprintf(text, sizeof text, "[%d,%d,%d]", t.x, t.y, t.z);
-    return std::string(text, static_cast<std::size_t>(n));
-}
 
 std::string wide_triple(const offset64& t)
 {
@@ -54,6 +48,8 @@ std::string wide_triple(const offset64& t)
                                 static_cast<long long>(t[1]), static_cast<long long>(t[2]));
     return std::string(text, static_cast<std::size_t>(n));
 }
+
+std::string triple(const int_triple& t) { return wide_triple({t.x, t.y, t.z}); }
 
 std::string exact_box(const std::optional<exact_bounds>& b)
 {

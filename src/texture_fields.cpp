@@ -16,19 +16,6 @@ namespace {
 // far more than the digits after the point that are written.
 constexpr double max_field = 1e8;
 
-double value_of(const map_number& n)
-{
-    // strtod wants a terminated string; numbers short enough for the stack
-    // buffer (all but freak ones) cost no allocation.
-    char small[64];
-    if (n.text.size() < sizeof small) {
-        std::memcpy(small, n.text.data(), n.text.size());
-        small[n.text.size()] = '\0';
-        return std::strtod(small, nullptr);
-    }
-    return std::strtod(std::string(n.text).c_str(), nullptr);
-}
-
 bool has_nonzero_digit(std::string_view digits)
 {
     return digits.find_first_of("123456789") != std::string_view::npos;
@@ -53,7 +40,7 @@ std::size_t format_decimal(double value, int digits, char* text, std::size_t cap
 
 bool field_value(const map_number& n, double& value)
 {
-    value = value_of(n);
+    value = number_value(n);
     if (!(std::fabs(value) < max_field)) return false;
     return value != 0 || !(has_nonzero_digit(n.int_digits) || has_nonzero_digit(n.frac_digits));
 }
@@ -72,7 +59,7 @@ const char* scan_face_point(const char* p, const char* end, vec3& point)
     map_number numbers[3];
     const char* close = numbers_group(p, end, numbers, 3);
     if (!close) return nullptr;
-    for (std::size_t i = 0; i < 3; ++i) point[i] = value_of(numbers[i]);
+    for (std::size_t i = 0; i < 3; ++i) point[i] = number_value(numbers[i]);
     return close + 1;
 }
 
