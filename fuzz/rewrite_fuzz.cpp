@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exact_bounds.h"
-#include "map_plan.h"
+#include "map_geometry.h"
 #include "map_rewriter.h"
 #include "plan_svg.h"
 #include "rewrite_helpers.h"
@@ -75,10 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const map_result moved = rewrite_map(map, settings);
 
-    // The plan picture reads any text; its outlines and picture stay sane.
-    map_plan plan;
+    // The geometry reads any text; its outlines and picture stay sane.
+    map_geometry plan(true);
     plan.take(map);
-    const plan_view view{plan, nullptr, settings.offsets, moved.box, moved.box, std::nullopt};
+    plan.finish();
+    const plan_view view{plan, nullptr, settings.offsets, plan.bounds(), plan.bounds().moved(settings.offsets),
+                         std::nullopt};
     const std::string svg = plan_svg(view);
     if (svg.rfind("<svg", 0) != 0 || svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos)
         property_failed("the plan picture is not a picture");

@@ -1,6 +1,7 @@
 #pragma once
 
-// Geometry of the plan picture: where a brush stands, seen from above.
+// The solid a brush's planes enclose: its corners, and its outline seen
+// from above.
 
 #include <array>
 #include <vector>
@@ -28,6 +29,11 @@ half_space plane_from_points(const vec3d& p0, const vec3d& p1, const vec3d& p2);
 // The convex hull of the points, counter-clockwise, without repeated or
 // collinear points; fewer than three points when they enclose no area.
 std::vector<point2> convex_hull(std::vector<point2> points);
+
+// The corners of the solid the half-spaces enclose (a corner where more
+// than three planes meet may appear more than once). Empty when they
+// enclose no volume.
+std::vector<vec3d> brush_corners(const std::vector<half_space>& planes);
 
 // The outline, seen from above, of the solid the half-spaces enclose: the
 // hull of its corners. Empty when they enclose no volume.

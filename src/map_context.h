@@ -16,7 +16,7 @@ enum class line_mode {
     brush_def,      // points, plus texture matrices kept silently
     plane_brush,    // a plane ( a b c d ) then a texture matrix
     patch,          // rows of control points ( x y z u v )
-    relative,       // primitives stored relative to their entity's origin: kept
+    relative,       // plane brushes stored relative to their entity's origin: kept
     untracked,      // inside blocks nested too deep to follow: groups kept and counted
 };
 
@@ -72,10 +72,13 @@ struct map_context {
 
     line_mode mode() const
     {
-        if (versioned && entity_has_origin && depth >= 2) return line_mode::relative;
         if (untracked_depth > 0) return line_mode::untracked;
         if (block_count == 0) return line_mode::world;
-        return block_mode(blocks[static_cast<std::size_t>(block_count - 1)].kind);
+        const line_mode m = block_mode(blocks[static_cast<std::size_t>(block_count - 1)].kind);
+        // Only plane brushes are stored relative to their entity's origin:
+        // patches and three-point faces there are in world coordinates.
+        if (m == line_mode::plane_brush && versioned && entity_has_origin) return line_mode::relative;
+        return m;
     }
     static line_mode block_mode(block_kind kind);
 

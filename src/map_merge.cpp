@@ -5,7 +5,7 @@
 
 #include "line_writer.h"
 #include "map_pass.h"
-#include "map_plan.h"
+#include "map_geometry.h"
 #include "map_syntax.h"
 #include "merge_keys.h"
 
@@ -108,8 +108,10 @@ const char* form_name(map_form form)
     return "without brushes";
 }
 
-merge_survey survey_for_merge(line_reader& reader, bool points, std::optional<std::int32_t> limit, map_plan* plan)
+merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry)
 {
+    constexpr std::uint64_t binary_check_size = std::uint64_t{64} << 10;
+    std::uint64_t offset = 0; // of the line in the file
     merge_survey s;
     map_context context;
     byte_buffer ignored;
@@ -118,13 +120,14 @@ merge_survey survey_for_merge(line_reader& reader, bool points, std::optional<st
     std::string_view line;
     while (reader.next(line)) {
         const int depth_before = context.depth;
-        if (plan) plan->take(line);
-        if (points) {
+        if (offset < binary_check_size && line.substr(0, binary_check_size - offset).find('\0') != std::string_view::npos)
+            s.looks_binary = true;
+        offset += line.size();
+        if (geometry) {
+            geometry->take(line);
             ignored.clear();
             const line_report report = rewrite_line(line, still, context, s.box, ignored);
             if (report.out_of_range && !s.out_of_range_line) s.out_of_range_line = context.lines;
-            if (limit && !s.first_line_beyond_limit && beyond_limit(s.box, *limit))
-                s.first_line_beyond_limit = context.lines;
         } else {
             ++context.lines;
             context.observe(trim_line(line));
@@ -150,6 +153,7 @@ merge_survey survey_for_merge(line_reader& reader, bool points, std::optional<st
             if (in_world && read_key_value(line)) s.world_last_key_line = number;
         }
     }
+    if (geometry) geometry->finish();
     s.version = context.version;
     return s;
 }
@@ -220,8 +224,8 @@ namespace {
 class in_writer {
 public:
     in_writer(const merge_survey& base, const merge_survey& in, const merge_decisions& d,
-              const rewrite_settings& settings, std::optional<std::int32_t> limit, merge_result& result)
-        : base_(base), in_(in), d_(d), settings_(settings), limit_(limit), result_(result)
+              const rewrite_settings& settings, merge_result& result)
+        : base_(base), in_(in), d_(d), settings_(settings), result_(result)
     {
     }
 
@@ -236,10 +240,8 @@ public:
             result_.in_line = result_.context.lines;
             return false;
         }
-        if (report.kept_anything()) result_.warnings.add(report, result_.context.lines);
+        if (report.says_anything()) result_.warnings.add(report, result_.context.lines);
         if (!keep) out.truncate(before);
-        if (limit_ && !result_.breach && beyond_limit(result_.box, *limit_))
-            result_.breach = breach_of(result_.box, *limit_, result_.context.lines);
         return true;
     }
 
@@ -285,7 +287,6 @@ private:
     const merge_survey& in_;
     const merge_decisions& d_;
     const rewrite_settings& settings_;
-    std::optional<std::int32_t> limit_;
     merge_result& result_;
     std::string text_;
 };
@@ -303,11 +304,11 @@ std::string merged_base_line(std::string_view line, const merge_decisions& d)
 
 merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const merge_survey& base,
                          const merge_survey& in, const merge_decisions& decisions, const rewrite_settings& settings,
-                         std::optional<std::int32_t> limit, output_sink* output, map_plan* plan)
+                         output_sink* output, map_geometry& geometry)
 {
     merge_result result;
     byte_buffer out;
-    in_writer writer(base, in, decisions, settings, limit, result);
+    in_writer writer(base, in, decisions, settings, result);
     const std::string base_eol = decisions.line_end.empty() ? "\n" : decisions.line_end;
     auto flush = [&]() {
         if (output && !out.empty() && !output->write(out.view(), result.error)) result.write_failed = true;
@@ -335,7 +336,8 @@ merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const
     auto take_in_until = [&](std::int64_t stop, bool world_part) {
         while ((stop == 0 || result.context.lines < stop) && in_reader.next(line)) {
             const std::int64_t number = result.context.lines + 1;
-            if (plan) plan->take(line);
+            geometry.take(line);
+            if (geometry.breach()) return false;
             const bool header = number <= in.world_open_line || number == in.world_close_line ||
                                 (number <= in.world_last_key_line && world_part);
             const bool keep = !world_part || !header;
@@ -343,7 +345,7 @@ merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const
                 out.append(base_eol);
                 base_line_ended = true;
             }
-            if (!writer.take(line, keep, out) || result.breach) return false;
+            if (!writer.take(line, keep, out)) return false;
             if (out.size() >= (std::size_t{1} << 20) && !flush()) return false;
         }
         return true;
@@ -358,6 +360,9 @@ merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const
         if (!take_in_until(in.world_close_line ? in.world_close_line : 0, true)) return result;
         if (!copy_base_until(0) || !take_in_until(0, false)) return result;
     }
+    geometry.finish();
+    if (geometry.breach()) return result;
+    result.complete = true;
     result.warnings.at_end(result.context);
     flush();
     return result;

@@ -21,7 +21,7 @@
 #include "run_system.h"
 #include "warnings.h"
 
-class map_plan;
+class map_geometry;
 
 enum class map_form { none, classic, axis, brush_primitives, plane_brushes };
 
@@ -52,14 +52,13 @@ struct merge_survey {
     // The map's points where they stand (BASE only).
     bounds box = bounds_init();
     exact_bounds exact;
-    std::optional<std::int64_t> first_line_beyond_limit;
     std::int64_t out_of_range_line = 0; // a coordinate beyond 32 bits
+    bool looks_binary = false;          // a NUL byte in the first 64 KiB
 };
 
-// Reads a map once. `points`: also find its points' bounds and check them
-// against `limit`.
-// `plan`, when given, takes the map's lines too.
-merge_survey survey_for_merge(line_reader& reader, bool points, std::optional<std::int32_t> limit, map_plan* plan);
+// Reads a map once. With `geometry` (BASE), also find its points' bounds
+// and let the geometry take its lines.
+merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry);
 
 // Why two maps cannot be merged, or empty.
 std::string merge_refusal(const merge_survey& base, const std::string& base_name, const merge_survey& in,
@@ -81,8 +80,8 @@ merge_decisions decide_merge(const merge_survey& base, const merge_survey& in);
 
 struct merge_result {
     bool out_of_range = false;  // on in_line of IN
-    std::optional<limit_breach> breach; // IN's first line beyond the limit
     std::int64_t in_line = 0;
+    bool complete = false;      // IN was read to its end
     bool write_failed = false;
     std::string error;
     bounds box = bounds_init(); // IN's moved points
@@ -91,6 +90,7 @@ struct merge_result {
 };
 
 // Writes the merged map: BASE and IN are read from their beginnings again.
+// `geometry` takes IN's lines; the merge stops at its breach of a limit.
 merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const merge_survey& base,
                          const merge_survey& in, const merge_decisions& decisions, const rewrite_settings& settings,
-                         std::optional<std::int32_t> limit, output_sink* output, map_plan* plan);
+                         output_sink* output, map_geometry& geometry);

@@ -14,26 +14,18 @@
 #include "run_system.h"
 #include "warnings.h"
 
-class map_plan;
-
-// The first line on which a moved point lies beyond the limit, and where.
-struct limit_breach {
-    std::int64_t line = 0;
-    char axis = 'x';
-    std::int32_t value = 0;
-};
+class map_geometry;
 
 struct pass_settings {
     rewrite_settings rewrite;
-    std::optional<std::int32_t> limit;
-    output_sink* output = nullptr; // where the map goes; none for a pass that only reads
-    map_plan* plan = nullptr;      // gathers footprints when given
+    output_sink* output = nullptr;    // where the map goes; none for a pass that only reads
+    map_geometry* geometry = nullptr; // takes the map's lines when given; the pass ends at its breach
 };
 
 enum class pass_end {
     done,
     out_of_range,   // a moved coordinate left 32 bits (on context.lines)
-    limit_exceeded, // see breach
+    limit_exceeded, // see the geometry's breach
     write_failed,   // see error
     stopped,        // a signal asked the run to stop
 };
@@ -43,7 +35,6 @@ struct pass_result {
     bounds box = bounds_init();
     map_context context;
     run_warnings warnings;
-    std::optional<limit_breach> breach;
     bool looks_binary = false; // a NUL byte in the first 64 KiB
     std::string error;
 };
@@ -52,9 +43,7 @@ struct pass_result {
 // reader's to tell.
 pass_result run_pass(line_reader& reader, const pass_settings& settings);
 
-// Whether any corner of the bounds lies beyond -limit..limit.
-bool beyond_limit(const bounds& b, std::int32_t limit);
-
-// The first axis (x, y, z) and value of the bounds beyond the limit, on
-// `line`, where the bounds went beyond it.
-limit_breach breach_of(const bounds& b, std::int32_t limit, std::int64_t line);
+// Reads the input to its end only for its geometry (stopping early at a
+// breach of the limit the geometry watches). Read errors are the reader's
+// to tell.
+void geometry_pass(line_reader& reader, map_geometry& geometry);

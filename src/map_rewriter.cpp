@@ -74,6 +74,17 @@ line_kind classify_line(const line_parts& line, const char* first_open, map_cont
     return holds_a_key(line.begin, line.end) ? line_kind::keys : line_kind::plain;
 }
 
+// Whether lowering the line changes a key value: it starts with a quote
+// (a key, not a face) and holds a capital.
+bool lowers_a_key_value(const line_parts& line)
+{
+    const char* first = skip_space(line.begin, line.end);
+    if (first == line.end || *first != '"') return false;
+    for (const char* p = first; p < line.end; ++p)
+        if (*p >= 'A' && *p <= 'Z') return true;
+    return false;
+}
+
 // A line by the general route, once counted.
 line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& settings, map_context& context,
                                bounds& b, byte_buffer& out)
@@ -82,8 +93,12 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     const line_kind kind = classify_line(line, first_open, context);
     const bool lower = lowered(first_open != line.end, settings);
     if (kind == line_kind::groups && context.in_brush()) ++context.tally.faces;
-    if (kind == line_kind::keys || (kind == line_kind::groups && context.mode() != line_mode::relative))
-        return rewrite_general_line(line, lower, settings, context, b, out);
+    if (kind == line_kind::keys || (kind == line_kind::groups && context.mode() != line_mode::relative)) {
+        line_report report = rewrite_general_line(line, lower, settings, context, b, out);
+        // A key line such as "message" "Red (Side)" is lowered too: say so.
+        if (lower && kind == line_kind::groups && lowers_a_key_value(line)) report.lowered_values = 1;
+        return report;
+    }
     // Everything else is copied: lines of entities stored relative to their
     // origin among them.
     copy_text(line.begin, line.end, lower, out);
@@ -142,7 +157,7 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
         const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(stop - p)));
         p = stop;
         report = rewrite_whole_line(line, settings, context, b, out);
-        if (report.out_of_range || report.kept_anything()) return static_cast<std::size_t>(p - begin);
+        if (report.out_of_range || report.says_anything()) return static_cast<std::size_t>(p - begin);
     }
     report = {};
     return static_cast<std::size_t>(end - begin);

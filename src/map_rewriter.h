@@ -30,9 +30,13 @@ struct line_report {
     int kept_origins = 0;    // origin values that are not three numbers
     int kept_transforms = 0; // group transforms that are not sixteen numbers
     int kept_faces = 0;      // faces whose texture offsets texture lock could not set
+    int lowered_values = 0;  // a key value lowered because its line holds a '('
     bool out_of_range = false;
 
-    bool kept_anything() const { return kept_groups | kept_origins | kept_transforms | kept_faces; }
+    bool says_anything() const
+    {
+        return kept_groups | kept_origins | kept_transforms | kept_faces | lowered_values;
+    }
 };
 
 // Rewrites lines one after another, up to and including the first line

@@ -14,15 +14,15 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b)
 
 } // namespace
 
-offset64 center_offsets(const bounds& b, std::int32_t grid)
+offset64 center_offsets(const geometry_bounds& b, std::int32_t grid)
 {
-    if (bounds_empty(b)) return {0, 0, 0};
+    if (b.empty()) return {0, 0, 0};
     offset64 offset;
-    for (int axis = 0; axis < 3; ++axis) {
-        // floor(s / 2g + 1/2) = floor((s + g) / 2g), in whole numbers.
-        const std::int64_t sum = std::int64_t{b.mins.at(axis)} + b.maxs.at(axis);
-        const std::int64_t steps = floor_div(sum + grid, 2 * std::int64_t{grid});
-        offset[static_cast<std::size_t>(axis)] = -grid * steps;
+    const std::int64_t step = std::int64_t{grid} * micro_per_unit;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        // floor(s / 2g + 1/2) = floor((s + g) / 2g), in whole millionths.
+        const std::int64_t sum = b.mins[axis] + b.maxs[axis];
+        offset[axis] = -grid * floor_div(sum + step, 2 * step);
     }
     return offset;
 }
@@ -45,9 +45,10 @@ std::string offset_text(const offset64& o)
     return std::string(text, static_cast<std::size_t>(n));
 }
 
-std::string limit_message(const std::string& input, const limit_breach& breach, std::int32_t limit)
+std::string limit_message(const std::string& input, const limit_breach& breach, std::int32_t limit,
+                          const std::string& whose)
 {
-    return input + ":" + std::to_string(breach.line) + ": a moved point lies beyond the limit: " + breach.axis +
-           " is " + std::to_string(breach.value) + ", outside -" + std::to_string(limit) + ".." +
-           std::to_string(limit) + "; no file was changed";
+    return input + ":" + std::to_string(breach.line) + ": " + breach.what + (whose.empty() ? "" : " of " + whose) +
+           " lies beyond the limit: " + breach.axis + " reaches " + micro_text(breach.value) + ", outside -" +
+           std::to_string(limit) + ".." + std::to_string(limit) + "; no file was changed";
 }

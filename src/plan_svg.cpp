@@ -49,7 +49,7 @@ struct extent {
 };
 
 // All outlines as one path; an outline smaller than a pixel is a dot.
-std::string outlines_path(const map_plan& plan, double dx, double dy, const scale& s)
+std::string outlines_path(const map_geometry& plan, double dx, double dy, const scale& s)
 {
     std::string d;
     for (const std::vector<point2>& outline : plan.outlines()) {
@@ -66,19 +66,13 @@ std::string outlines_path(const map_plan& plan, double dx, double dy, const scal
     return d;
 }
 
-std::string dots(const map_plan& plan, double dx, double dy, const scale& s, const char* colour)
+std::string dots(const map_geometry& plan, double dx, double dy, const scale& s, const char* colour)
 {
     std::string out;
     for (const point2& p : plan.dots())
         add(out, {"<circle cx=\"", number(s.px(p.x + dx)), "\" cy=\"", number(s.py(p.y + dy)), "\" r=\"2.5\" fill=\"",
                   colour, "\"/>\n"});
     return out;
-}
-
-std::string bounds_text(const bounds& b)
-{
-    if (bounds_empty(b)) return "no points";
-    return triple_text(b.mins) + " .. " + triple_text(b.maxs);
 }
 
 // Grid spacing: a power of two giving about ten lines across the map.
@@ -94,7 +88,7 @@ std::string plan_svg(const plan_view& view)
     const double dx = view.offsets.x, dy = view.offsets.y;
     extent e;
     e.add(0, 0); // the origin is always in the picture
-    const map_plan& grey = view.base ? *view.base : view.plan;
+    const map_geometry& grey = view.base ? *view.base : view.plan;
     for (const auto& [plan, shift_x, shift_y] : {std::tuple{&grey, 0.0, 0.0}, std::tuple{&view.plan, dx, dy}}) {
         for (const std::vector<point2>& outline : plan->outlines())
             for (const point2& p : outline) e.add(p.x + shift_x, p.y + shift_y);
@@ -140,9 +134,9 @@ std::string plan_svg(const plan_view& view)
 
     const double legend_y = height - legend_height + 18;
     svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y) + "\" fill=\"#707070\">" +
-           (view.base ? "base map: " : "before: ") + bounds_text(view.before) + "</text>\n";
+           (view.base ? "base map: " : "before: ") + geometry_text(view.before) + "</text>\n";
     svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y + 20) + "\" fill=\"#1f77b4\">after: " +
-           bounds_text(view.after) + " (moved by " + std::to_string(view.offsets.x) + ", " +
+           geometry_text(view.after) + " (moved by " + std::to_string(view.offsets.x) + ", " +
            std::to_string(view.offsets.y) + ", " + std::to_string(view.offsets.z) + ")</text>\n";
     char step_text[48];
     std::snprintf(step_text, sizeof step_text, "%.0f", step);

@@ -3,16 +3,16 @@
 #include <optional>
 #include <string>
 
-#include "bounds.h"
+#include "geometry_bounds.h"
 #include "int_triple.h"
-#include "map_plan.h"
+#include "map_geometry.h"
 
 struct plan_view {
-    const map_plan& plan;
-    const map_plan* base = nullptr; // drawn in grey instead of the map before the move
-    int_triple offsets;                // the move applied
-    bounds before;                     // exact bounds of the points before and after
-    bounds after;
+    const map_geometry& plan;
+    const map_geometry* base = nullptr; // drawn in grey instead of the map before the move
+    int_triple offsets;                 // the move applied
+    geometry_bounds before;             // bounds of the geometry before and after (the base's, in a merge)
+    geometry_bounds after;
     std::optional<std::int32_t> limit; // drawn as a square when given
 };
 

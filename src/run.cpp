@@ -9,7 +9,7 @@
 #include "line_reader.h"
 #include "map_merge.h"
 #include "map_pass.h"
-#include "map_plan.h"
+#include "map_geometry.h"
 #include "map_survey.h"
 #include "placement.h"
 #include "plan_svg.h"
@@ -53,11 +53,16 @@ public:
 
 private:
     bool place(platform::file& input, rewrite_settings& settings);
+    // Whether this run needs the map's geometry (placing, reporting, drawing).
+    bool wants_geometry() const
+    {
+        return command_.limit || command_.json || system_.wants_report() || !command_.plan_path.empty();
+    }
     bool check_limit_first(platform::file& input, const rewrite_settings& settings);
     int move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
     int merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
     bool read_again(const line_reader& reader, platform::file& input);
-    void note_findings(const bounds& moved, const map_plan& plan);
+    void note_findings(const bounds& moved, const map_geometry& geometry);
     int write_outputs(const plan_view& view);
 
     int fail(int status, const std::string& message)
@@ -73,11 +78,17 @@ private:
         return fail(input_name(command_.input_path) + ":" + std::to_string(line) +
                     ": a moved coordinate is outside the signed 32-bit range");
     }
-    int fail_beyond_limit(const limit_breach& breach)
+    int fail_beyond_limit(const limit_breach& breach, const std::string& path, const std::string& whose = "")
     {
         output_->abandon();
         report_.breach = breach;
-        return fail(exit_beyond_limit, limit_message(input_name(command_.input_path), breach, *command_.limit));
+        return fail(exit_beyond_limit, limit_message(input_name(path), breach, *command_.limit, whose));
+    }
+    // What a pass that ended early had read: the report says so.
+    void note_reading(const map_context& context, bool complete)
+    {
+        report_.lines_read = context.lines;
+        report_.complete = complete;
     }
     // A caught SIGINT, SIGTERM or SIGHUP: the temporary file goes, the old
     // output stays, and the status says which signal, as a shell would.
@@ -123,21 +134,15 @@ private:
     int status_ = 0; // how the run ended, once it has
 };
 
-// --center: a first pass finds the map's bounds, and the offset that
-// centres them is added to the offsets given.
+// --center: a first pass finds the map's geometry, and the offset that
+// centres it is added to the offsets given.
 bool map_run::place(platform::file& input, rewrite_settings& settings)
 {
     line_reader reader(input);
-    pass_settings first;
-    first.rewrite.offsets = {0, 0, 0};
-    const pass_result found = run_pass(reader, first);
-    if (found.end == pass_end::out_of_range) {
-        fail(input_name(command_.input_path) + ":" + std::to_string(found.context.lines) +
-             ": a coordinate is outside the signed 32-bit range");
-        return false;
-    }
+    map_geometry found;
+    geometry_pass(reader, found);
     if (!read_again(reader, input)) return false;
-    const offset64 center = center_offsets(found.box, *command_.center_grid);
+    const offset64 center = center_offsets(found.bounds(), *command_.center_grid);
     int_triple total;
     if (!add_offsets(command_.offsets, center, total)) {
         fail(exit_usage, "the offsets given plus those --center adds, " + triple_text(command_.offsets) + " + " +
@@ -155,13 +160,13 @@ bool map_run::place(platform::file& input, rewrite_settings& settings)
 bool map_run::check_limit_first(platform::file& input, const rewrite_settings& settings)
 {
     line_reader reader(input);
-    pass_settings first;
-    first.rewrite = settings;
-    first.limit = command_.limit;
-    const pass_result checked = run_pass(reader, first);
-    if (checked.end == pass_end::limit_exceeded) {
-        report_.breach = checked.breach;
-        report_.after = checked.box;
+    map_geometry checked;
+    checked.watch_limit(*command_.limit, settings.offsets);
+    geometry_pass(reader, checked);
+    if (checked.breach()) {
+        report_.breach = checked.breach();
+        report_.geometry_before = checked.bounds();
+        report_.complete = false;
         return false;
     }
     return read_again(reader, input);
@@ -179,10 +184,10 @@ bool map_run::read_again(const line_reader& reader, platform::file& input)
 }
 
 // The run's own findings, once the map went through.
-void map_run::note_findings(const bounds& moved, const map_plan& plan)
+void map_run::note_findings(const bounds& moved, const map_geometry& geometry)
 {
     warnings_.no_points = moved.points == 0;
-    warnings_.empty_brushes.add(static_cast<int>(plan.empty_brushes()), plan.first_empty_line());
+    warnings_.empty_brushes.add(static_cast<int>(geometry.empty_brushes()), geometry.first_empty_line());
 }
 
 // The picture, then the map: if the picture cannot be written, the map is
@@ -206,26 +211,28 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     std::string error;
     if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
     line_reader reader(input);
-    map_plan plan;
+    map_geometry geometry(!command_.plan_path.empty());
+    if (command_.limit) geometry.watch_limit(*command_.limit, settings.offsets);
     pass_settings main;
     main.rewrite = settings;
     if (command_.json || system_.wants_report()) main.rewrite.exact = &report_.exact_after;
-    main.limit = command_.limit;
     main.output = command_.dry_run ? nullptr : output_.get();
-    main.plan = command_.plan_path.empty() ? nullptr : &plan;
+    main.geometry = wants_geometry() ? &geometry : nullptr;
     const pass_result moved = run_pass(reader, main);
     report_.after = moved.box;
     report_.tally = moved.context.tally;
+    report_.geometry_before = geometry.bounds();
+    note_reading(moved.context, moved.end == pass_end::done);
     switch (moved.end) {
     case pass_end::done: break;
     case pass_end::stopped: return stop();
     case pass_end::write_failed: return fail(moved.error);
     case pass_end::out_of_range: return fail_out_of_range(moved.context.lines);
-    case pass_end::limit_exceeded: return fail_beyond_limit(*moved.breach);
+    case pass_end::limit_exceeded: return fail_beyond_limit(*geometry.breach(), command_.input_path);
     }
     warnings_.take_map_findings(moved.warnings);
-    if (moved.looks_binary) warnings_.binary_input = input_name(command_.input_path);
-    note_findings(moved.box, plan);
+    if (moved.looks_binary) warnings_.binary_inputs.push_back(input_name(command_.input_path));
+    note_findings(moved.box, geometry);
 
     const std::string read_error = reader.error();
     const bool changed = read_error.empty() && input_changed(input, before, reader.bytes_read());
@@ -233,8 +240,8 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (platform::stop_request()) return stop();
     if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
-    return write_outputs({plan, nullptr, report_.offsets_applied, bounds_before(report_.after, report_.offsets_applied),
-                          report_.after, command_.limit});
+    return write_outputs({geometry, nullptr, report_.offsets_applied, geometry.bounds(),
+                          geometry.bounds().moved(report_.offsets_applied), command_.limit});
 }
 
 int map_run::run()
@@ -285,14 +292,15 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (!system_.open_input(command_.base_path, base_file, base_before, error)) return fail(error);
     if (!base_before.regular)
         return fail(exit_usage, "--into reads the base map twice, and '" + command_.base_path + "' can be read only once");
-    map_plan base_plan;
-    map_plan* base_plan_used = command_.plan_path.empty() ? nullptr : &base_plan;
+    const bool drawn = !command_.plan_path.empty();
+    map_geometry base_geometry(drawn);
+    if (command_.limit) base_geometry.watch_limit(*command_.limit, {0, 0, 0});
     merge_survey base, in;
     {
         line_reader base_reader(base_file);
-        base = survey_for_merge(base_reader, true, command_.limit, base_plan_used);
+        base = survey_for_merge(base_reader, &base_geometry);
         line_reader in_reader(input);
-        in = survey_for_merge(in_reader, false, std::nullopt, nullptr);
+        in = survey_for_merge(in_reader, nullptr);
         if (!base_reader.error().empty()) return fail("cannot read base map '" + command_.base_path + "': " + base_reader.error());
         if (!in_reader.error().empty()) return fail("cannot read input '" + command_.input_path + "': " + in_reader.error());
     }
@@ -304,33 +312,35 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
         return fail(refusal);
     report_.base_path = command_.base_path;
     report_.base_exact = base.exact;
-    if (base.first_line_beyond_limit)
-        return fail(exit_beyond_limit, command_.base_path + ":" + std::to_string(*base.first_line_beyond_limit) +
-                                               ": a point of the base map lies beyond the limit -" +
-                                               std::to_string(*command_.limit) + ".." +
-                                               std::to_string(*command_.limit) + "; no file was changed");
+    report_.base_geometry = base_geometry.bounds();
+    if (base.looks_binary) warnings_.binary_inputs.push_back(command_.base_path);
+    if (base_geometry.breach()) return fail_beyond_limit(*base_geometry.breach(), command_.base_path, "the base map");
     if (!input.rewind(error) || !base_file.rewind(error)) return fail("cannot read the maps again: " + error);
     const merge_decisions decisions = decide_merge(base, in);
     if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
 
-    map_plan plan;
+    map_geometry geometry(drawn);
+    if (command_.limit) geometry.watch_limit(*command_.limit, settings.offsets);
     rewrite_settings in_settings = settings;
     if (command_.json || system_.wants_report()) in_settings.exact = &report_.exact_after;
     line_reader base_reader(base_file);
     line_reader in_reader(input);
-    merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings, command_.limit,
-                                      command_.dry_run ? nullptr : output_.get(), base_plan_used ? &plan : nullptr);
+    merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings,
+                                      command_.dry_run ? nullptr : output_.get(), geometry);
     report_.after = merged.box;
     report_.tally = merged.context.tally;
+    report_.geometry_before = geometry.bounds();
+    note_reading(merged.context, merged.complete);
     for (const auto& [from, to] : decisions.renames) report_.renames.emplace_back(from, to);
     if (platform::stop_request()) return stop();
     if (merged.write_failed) return fail(merged.error);
     if (merged.out_of_range) return fail_out_of_range(merged.in_line);
-    if (merged.breach) return fail_beyond_limit(*merged.breach);
+    if (geometry.breach()) return fail_beyond_limit(*geometry.breach(), command_.input_path);
     warnings_.take_map_findings(merged.warnings);
     warnings_.renames = report_.renames;
     warnings_.differing_world_keys = decisions.differing_keys;
-    note_findings(merged.box, plan);
+    warnings_.added_world_keys = decisions.new_keys;
+    note_findings(merged.box, geometry);
 
     const std::string read_error = in_reader.error().empty() ? base_reader.error() : in_reader.error();
     const bool changed = read_error.empty() && (input_changed(input, before, in_reader.bytes_read()) ||
@@ -340,7 +350,8 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (!read_error.empty()) return fail("cannot read the maps: " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
                              "' changed while it was read; run again once they are stable");
-    return write_outputs({plan, &base_plan, report_.offsets_applied, base.box, report_.after, command_.limit});
+    return write_outputs({geometry, &base_geometry, report_.offsets_applied, base_geometry.bounds(),
+                          geometry.bounds().moved(report_.offsets_applied), command_.limit});
 }
 
 // The system's files and streams, for the command line.
@@ -362,16 +373,43 @@ private:
     }
 };
 
+// The report of a command line refused before any run (status 2), for
+// --json: what it named, and why it was refused.
+int report_refusal(const command_line& command, std::string why, run_system& system)
+{
+    if (!why.empty() && why.back() == '\n') why.pop_back();
+    run_report report;
+    report.input_path = command.input_path;
+    report.output_path = command.output_path;
+    report.dry_run = command.dry_run;
+    report.plan_path = command.plan_path;
+    report.offsets_given = report.offsets_applied = command.offsets;
+    report.limit = command.limit;
+    report.complete = false;
+    report.error = why;
+    report.exit_status = exit_usage;
+    const std::string json = report_json(report);
+    if (command.output_path == "-") system.print_err(json);
+    else system.print_out(json);
+    return exit_usage;
+}
+
 } // namespace
 
 int run_command(const parsed_command& parsed, std::string_view program, run_system& system)
 {
     switch (parsed.action) {
     case command_action::usage:
-        system.print_out(usage_line(program));
-        return exit_usage;
+        // With --json, standard output holds the report alone.
+        if (!parsed.command.json) {
+            system.print_out(usage_line(program));
+            return exit_usage;
+        }
+        system.print_err(usage_line(program));
+        return report_refusal(parsed.command, "wrong number of arguments: " + usage_line(program), system);
     case command_action::bad_argument:
         system.print_err("mapshift: " + parsed.message + "\n");
+        if (parsed.command.json) return report_refusal(parsed.command, parsed.message, system);
         return exit_usage;
     case command_action::help:
         system.print_out(help_text(program));

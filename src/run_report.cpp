@@ -61,6 +61,16 @@ std::string exact_box(const std::optional<exact_bounds>& b)
     return j + "]}";
 }
 
+std::string geometry_box(const geometry_bounds& b)
+{
+    if (b.empty()) return "null";
+    std::string j = "{\"mins\":[";
+    for (std::size_t i = 0; i < 3; ++i) j += (i ? "," : "") + micro_text(b.mins[i]);
+    j += "],\"maxs\":[";
+    for (std::size_t i = 0; i < 3; ++i) j += (i ? "," : "") + micro_text(b.maxs[i]);
+    return j + "]}";
+}
+
 } // namespace
 
 bounds bounds_before(const bounds& after, const int_triple& offsets)
@@ -77,15 +87,20 @@ bounds bounds_before(const bounds& after, const int_triple& offsets)
 std::string report_json(const run_report& r)
 {
     std::string j = "{\"version\":" + quoted(mapshift_version);
-    j += ",\"input\":" + quoted(r.input_path);
-    j += ",\"output\":" + quoted(r.output_path);
+    // Paths are null only in the report of a command line that named none.
+    j += ",\"input\":" + (r.input_path.empty() ? std::string("null") : quoted(r.input_path));
+    j += ",\"output\":" + (r.output_path.empty() ? std::string("null") : quoted(r.output_path));
     j += ",\"dry_run\":" + std::string(r.dry_run ? "true" : "false");
     j += ",\"plan\":" + (r.plan_path.empty() ? std::string("null") : quoted(r.plan_path));
     j += ",\"offsets\":{\"given\":" + triple(r.offsets_given);
     j += ",\"center\":" + (r.center_offsets ? wide_triple(*r.center_offsets) : std::string("null"));
     j += ",\"applied\":" + triple(r.offsets_applied) + "}";
-    j += ",\"bounds\":{\"before\":" + exact_box(r.exact_after.moved_back(r.offsets_applied)) +
+    j += ",\"bounds\":{\"before\":" + geometry_box(r.geometry_before) +
+         ",\"after\":" + geometry_box(r.geometry_before.moved(r.offsets_applied)) + "}";
+    j += ",\"points_bounds\":{\"before\":" + exact_box(r.exact_after.moved_back(r.offsets_applied)) +
          ",\"after\":" + exact_box(r.exact_after) + "}";
+    j += ",\"complete\":" + std::string(r.complete ? "true" : "false");
+    j += ",\"lines_read\":" + std::to_string(r.lines_read);
     j += ",\"counts\":{\"points\":" + std::to_string(r.after.points) +
          ",\"origins\":" + std::to_string(r.tally.origins) + ",\"faces\":" + std::to_string(r.tally.faces) +
          ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +
@@ -101,8 +116,8 @@ std::string report_json(const run_report& r)
     j += ",\"limit\":" + (r.limit ? std::to_string(*r.limit) : std::string("null"));
     j += ",\"limit_held\":" + std::string(!r.limit ? "null" : r.breach ? "false" : "true");
     if (r.breach)
-        j += ",\"limit_breach\":{\"line\":" + std::to_string(r.breach->line) + ",\"axis\":\"" +
-             std::string(1, r.breach->axis) + "\",\"value\":" + std::to_string(r.breach->value) + "}";
+        j += ",\"limit_breach\":{\"line\":" + std::to_string(r.breach->line) + ",\"what\":" + quoted(r.breach->what) +
+             ",\"axis\":\"" + std::string(1, r.breach->axis) + "\",\"value\":" + micro_text(r.breach->value) + "}";
     else
         j += ",\"limit_breach\":null";
     if (r.base_path.empty()) {
@@ -119,7 +134,9 @@ std::string report_json(const run_report& r)
         for (std::size_t i = 0; i < r.renames.size(); ++i)
             j += (i ? ",{" : "{") + std::string("\"from\":") + quoted(r.renames[i].first) +
                  ",\"to\":" + quoted(r.renames[i].second) + "}";
-        j += "],\"bounds\":" + exact_box(merged) + "}";
+        geometry_bounds merged_geometry = r.base_geometry;
+        merged_geometry.include(r.geometry_before.moved(r.offsets_applied));
+        j += "],\"bounds\":" + geometry_box(merged_geometry) + ",\"points_bounds\":" + exact_box(merged) + "}";
     }
     j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
     j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";

@@ -9,9 +9,10 @@
 
 #include "bounds.h"
 #include "exact_bounds.h"
+#include "geometry_bounds.h"
 #include "int_triple.h"
 #include "map_context.h"
-#include "map_pass.h"
+#include "map_geometry.h"
 #include "placement.h"
 #include "warnings.h"
 
@@ -23,14 +24,20 @@ struct run_report {
     int_triple offsets_given;
     std::optional<offset64> center_offsets; // added by --center
     int_triple offsets_applied;
-    bounds after = bounds_init(); // the integers enclosing the points, after the move
-    exact_bounds exact_after;     // the points' extremes as written, after the move
+    bounds after = bounds_init();     // the integers enclosing the points, after the move
+    exact_bounds exact_after;         // the points' extremes as written, after the move
+    geometry_bounds geometry_before;  // the map's geometry before the move
     map_tally tally;
+    // Whether the counts and bounds cover the whole map: a failed run may
+    // stop reading early, after `lines_read` lines.
+    bool complete = true;
+    std::int64_t lines_read = 0;
     std::vector<warning_entry> warnings;
     std::optional<std::int32_t> limit;
     std::optional<limit_breach> breach;
     std::string base_path; // --into
     exact_bounds base_exact;
+    geometry_bounds base_geometry;
     std::vector<std::pair<std::string, std::string>> renames;
     int exit_status = 0;
     std::string error; // the failure's message, or empty

@@ -15,6 +15,7 @@ void run_warnings::add(const line_report& report, std::int64_t line)
     origins.add(report.kept_origins, line);
     transforms.add(report.kept_transforms, line);
     faces.add(report.kept_faces, line);
+    lowered_values.add(report.lowered_values, line);
 }
 
 void run_warnings::take_map_findings(const run_warnings& pass)
@@ -23,6 +24,7 @@ void run_warnings::take_map_findings(const run_warnings& pass)
     origins = pass.origins;
     transforms = pass.transforms;
     faces = pass.faces;
+    lowered_values = pass.lowered_values;
     open_braces = pass.open_braces;
     outer_open_line = pass.outer_open_line;
     foreign_references = pass.foreign_references;
@@ -82,9 +84,14 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
         entries.push_back({"open_braces", w.open_braces, w.outer_open_line,
                            "the map ends inside " + counted(w.open_braces, "open brace", "open braces") +
                                    " (the outermost opened on line " + std::to_string(w.outer_open_line) + ")"});
-    if (!w.binary_input.empty())
+    for (const std::string& name : w.binary_inputs)
         entries.push_back({"not_map_text", 1, 0,
-                           "'" + w.binary_input + "' does not look like map text (it holds a NUL byte in its first 64 KiB)"});
+                           "'" + name + "' does not look like map text (it holds a NUL byte in its first 64 KiB)"});
+    if (w.lowered_values.count > 0)
+        entries.push_back({"lowered_key_values", w.lowered_values.count, w.lowered_values.first_line,
+                           counted(w.lowered_values.count, "key value was", "key values were") +
+                                   " lowercased because their line holds a '(' (first on line " +
+                                   std::to_string(w.lowered_values.first_line) + "); --keep-case keeps them"});
     if (w.no_points) entries.push_back({"no_points", 1, 0, "no points were found in the map"});
     if (!w.renames.empty()) {
         std::string list;
@@ -108,11 +115,21 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
                                    (one ? " differs" : " differ") +
                                    " between the two maps; the base map's value was kept"});
     }
+    if (!w.added_world_keys.empty()) {
+        std::string keys;
+        for (const auto& [key, value] : w.added_world_keys)
+            keys += (keys.empty() ? "'" : ", '") + key + "' '" + value + "'";
+        const bool one = w.added_world_keys.size() == 1;
+        entries.push_back({"world_keys_added", static_cast<std::int64_t>(w.added_world_keys.size()), 0,
+                           std::string(one ? "the world key " : "the world keys ") + keys + " of the merged map " +
+                                   (one ? "was" : "were") + " added to the base map's world"});
+    }
     if (w.empty_brushes.count > 0)
         entries.push_back({"brushes_without_volume", w.empty_brushes.count, w.empty_brushes.first_line,
                            counted(w.empty_brushes.count, "brush", "brushes") +
-                                   (w.empty_brushes.count == 1 ? " encloses no volume and was" : " enclose no volume and were") +
-                                   " drawn from their points (first ending on line " +
+                                   (w.empty_brushes.count == 1 ? " encloses no volume and was counted by its points"
+                                                               : " enclose no volume and were counted by their points") +
+                                   " (first ending on line " +
                                    std::to_string(w.empty_brushes.first_line) + ")"});
     return entries;
 }

@@ -21,17 +21,19 @@ struct run_warnings {
     warning_tally origins;
     warning_tally transforms;
     warning_tally faces;
+    warning_tally lowered_values; // key values lowered because their line holds a '('
     int open_braces = 0;               // left open at the end of the map
     std::int64_t outer_open_line = 0;
     // What the run as a whole found.
     std::vector<std::string> offset_notes; // offsets read although text followed them
-    std::string binary_input;              // an input with a NUL byte early on, by name
+    std::vector<std::string> binary_inputs; // inputs with a NUL byte early on, by name
     bool no_points = false;
-    warning_tally empty_brushes; // brushes whose planes enclose no volume (--plan)
+    warning_tally empty_brushes; // brushes whose planes enclose no volume
     // Merging (--into):
     std::vector<std::pair<std::string, std::string>> renames; // IN's names the base map uses too
     warning_tally foreign_references;                         // IN's references to names only the base defines
     std::vector<std::string> differing_world_keys;            // kept as the base map has them
+    std::vector<std::pair<std::string, std::string>> added_world_keys; // IN's world keys the base lacked
 
     void add(const line_report& report, std::int64_t line);
     // What a pass over the map found, the run's own findings kept.

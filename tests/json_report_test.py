@@ -52,7 +52,7 @@ with tempfile.TemporaryDirectory() as work:
         seen_kinds |= {w["kind"] for w in report["warnings"]}
         # The summary line shows the same bounds, clamped at its starting values.
         numbers = [int(n) for n in re.findall(rb"-?\d+", plain.stdout)]
-        after = report["bounds"]["after"]
+        after = report["points_bounds"]["after"]
         if after is None:
             check(numbers == [999999, 9999999, 9999999, -999999, -999999, -9999999], f"{name}: empty summary")
             check(report["counts"]["points"] == 0, f"{name}: points without bounds")
@@ -63,10 +63,14 @@ with tempfile.TemporaryDirectory() as work:
             clamped = [min(lows[0], 999999), min(lows[1], 9999999), min(lows[2], 9999999),
                        max(highs[0], -999999), max(highs[1], -999999), max(highs[2], -9999999)]
             check(numbers == clamped, f"{name}: summary {numbers} against report {clamped}")
-            before = report["bounds"]["before"]
             applied = report["offsets"]["applied"]
-            check([a - o for a, o in zip(after["mins"], applied)] == before["mins"], f"{name}: before and after")
-            check([a - o for a, o in zip(after["maxs"], applied)] == before["maxs"], f"{name}: before and after")
+            for key in ("bounds", "points_bounds"):
+                before, moved = report[key]["before"], report[key]["after"]
+                for corner in ("mins", "maxs"):
+                    check([a - o for a, o in zip(moved[corner], applied)] == before[corner],
+                          f"{name}: {key} before and after")
+            # Loose groups outside any brush count by their points.
+            check(report["bounds"]["after"] == after, f"{name}: geometry {report['bounds']['after']} against points {after}")
             if name == "fractional":
                 check(after["mins"][0] == Decimal("-2.5") and after["maxs"][1] == Decimal("12.25"),
                       f"{name}: decimals as written: {after}")
@@ -80,8 +84,21 @@ with tempfile.TemporaryDirectory() as work:
     beyond = run(["--json", "--limit=20", path, os.path.join(work, "x.map"), "0", "0", "0"])
     report = json.loads(beyond.stdout)
     check(beyond.returncode == 3 and report["exit_status"] == 3, "limit: status")
-    check(report["limit_held"] is False and report["limit_breach"] == {"line": 2, "axis": "x", "value": 30}, "limit: breach")
+    check(report["limit_held"] is False and
+          report["limit_breach"] == {"line": 2, "what": "a point group", "axis": "x", "value": 30}, "limit: breach")
     check(report["error"] is not None, "limit: error")
+    check(report["complete"] is False and report["lines_read"] <= 2, f"limit: an early stop is said: {report}")
+    held = json.loads(run(["--json", "--limit=40", path, os.path.join(work, "x.map"), "0", "0", "0"]).stdout)
+    check(held["complete"] is True and held["lines_read"] == 3, f"limit held: the whole map was read: {held}")
+
+    # Bad arguments give a report too when --json was read.
+    for args in (["--json", path], ["--json", path, "x.map", "1", "2", "zz"], ["--json", "--limit=0", path]):
+        bad = run(args)
+        try:
+            report = json.loads(bad.stdout)
+            check(bad.returncode == 2 and report["exit_status"] == 2 and report["error"], f"{args}: exit 2 report")
+        except ValueError:
+            failures.append(f"{args}: no JSON report for exit status 2: {bad.stdout!r}")
 
     # A path that is not UTF-8 still gives valid JSON.
     odd = os.path.join(work.encode(), b"odd\xff\xfe.map")

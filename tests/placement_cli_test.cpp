@@ -57,18 +57,18 @@ TEST_F(placement, limit_holds_up_to_n_and_fails_one_beyond_on_any_axis)
     } rows[] = {
         {{"0", "0", "0"}, 0, ""},
         {{"10", "20", "25"}, 0, ""},       // max x 40, y 40, z 40: exactly at the limit
-        {{"11", "0", "0"}, 3, "x is 41"},  // one beyond
-        {{"-31", "0", "0"}, 3, "x is -41"},
-        {{"0", "21", "0"}, 3, "y is 41"},
-        {{"0", "-41", "0"}, 3, "y is -41"},
-        {{"0", "0", "26"}, 3, "z is 41"},
-        {{"0", "0", "-46"}, 3, "z is -41"},
+        {{"11", "0", "0"}, 3, "x reaches 41"},  // one beyond
+        {{"-31", "0", "0"}, 3, "x reaches -41"},
+        {{"0", "21", "0"}, 3, "y reaches 41"},
+        {{"0", "-41", "0"}, 3, "y reaches -41"},
+        {{"0", "0", "26"}, 3, "z reaches 41"},
+        {{"0", "0", "-46"}, 3, "z reaches -41"},
     };
     for (const row& r : rows) {
         const tool_result t = run_tool({"--limit=40", in(), out(), r.offsets[0], r.offsets[1], r.offsets[2]});
         EXPECT_EQ(t.status, r.status) << r.offsets[0] << r.offsets[1] << r.offsets[2] << t.err;
         if (r.status == 3) {
-            EXPECT_NE(t.err.find(":2: a moved point lies beyond the limit: " + r.named + ", outside -40..40"),
+            EXPECT_NE(t.err.find(":2: a point group lies beyond the limit: " + r.named + ", outside -40..40"),
                       std::string::npos)
                     << t.err;
             EXPECT_FALSE(fs::exists(out()));

@@ -4,16 +4,16 @@
 #include <climits>
 
 #include "footprint.h"
-#include "map_plan.h"
+#include "map_geometry.h"
 #include "placement.h"
 
 namespace {
 
-bounds box(int_triple mins, int_triple maxs)
+geometry_bounds box(int_triple mins, int_triple maxs)
 {
-    bounds b = bounds_init();
-    bounds_include(b, mins);
-    bounds_include(b, maxs);
+    geometry_bounds b;
+    for (const int_triple& p : {mins, maxs})
+        b.include(micro_point{micro{p.x} * micro_per_unit, micro{p.y} * micro_per_unit, micro{p.z} * micro_per_unit});
     return b;
 }
 
@@ -54,15 +54,17 @@ TEST(center_offsets, may_not_fit_32_bits_and_then_no_total_does_unless_the_offse
 
 TEST(center_offsets, a_map_without_points_is_not_moved)
 {
-    EXPECT_EQ(center_offsets(bounds_init(), 64), (offset64{0, 0, 0}));
+    EXPECT_EQ(center_offsets(geometry_bounds(), 64), (offset64{0, 0, 0}));
 }
 
-TEST(center_offsets, fractional_points_count_by_their_enclosing_integers)
+TEST(center_offsets, takes_the_exact_centre_of_fractional_bounds)
 {
-    bounds b = bounds_init();
-    bounds_include(b, {-11, 0, 0}, {-10, 0, 0}); // x = -10.5
-    bounds_include(b, {30, 0, 0}, {31, 0, 0});   // x = 30.25
-    EXPECT_EQ(center_offsets(b, 1)[0], -10);     // centre of -11..31 is 10
+    geometry_bounds b;
+    b.include(micro_point{0, to_micro(-10.5), to_micro(-0.75)});
+    b.include(micro_point{to_micro(10.2), to_micro(30.25), to_micro(0.25)});
+    // Centres 5.1, 9.875 and -0.25; rounding the bounds out first would
+    // give 5.5, 10 and 0.
+    EXPECT_EQ(center_offsets(b, 1), (offset64{-5, -10, 0}));
 }
 
 TEST(add_offsets, refuses_sums_beyond_32_bits)
@@ -95,8 +97,9 @@ const char* const box_brush = "{\n"
 
 std::vector<std::vector<point2>> outlines_of(const std::string& map)
 {
-    map_plan plan;
+    map_geometry plan(true);
     plan.take(map);
+    plan.finish();
     return plan.outlines();
 }
 
@@ -143,7 +146,7 @@ TEST(plan, plane_equations_give_the_footprint_points_give)
 TEST(plan, a_brush_without_volume_is_drawn_from_its_points_and_counted)
 {
     // Two faces facing the same way enclose nothing bounded.
-    map_plan plan;
+    map_geometry plan(true);
     plan.take("{\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n( 8 0 0 ) ( 8 1 0 ) ( 8 0 1 ) a 0 0 0 1 1\n}\n}\n");
     EXPECT_EQ(plan.empty_brushes(), 1);
     EXPECT_EQ(plan.first_empty_line(), 5);
@@ -153,7 +156,7 @@ TEST(plan, a_brush_without_volume_is_drawn_from_its_points_and_counted)
 
 TEST(plan, patches_and_point_entities)
 {
-    map_plan plan;
+    map_geometry plan(true);
     plan.take("{\n{\npatchDef2\n{\nrock\n( 3 3 0 0 0 )\n(\n"
               "( ( 0 0 0 0 0 ) ( 32 0 0 0 0 ) ( 64 0 0 0 0 ) )\n"
               "( ( 0 32 8 0 0 ) ( 32 32 8 0 0 ) ( 64 48 8 0 0 ) )\n"
