@@ -265,7 +265,7 @@ private:
             const long long id = std::atoll(std::string(kv->value).c_str());
             return text_ = with_value(*kv, std::to_string(id + d_.id_shift));
         }
-        if (role != key_role::gives_name && role != key_role::refers) return text_;
+        if (role != key_role::gives_name && role != key_role::refers && role != key_role::own_model) return text_;
         const std::string value(kv->value);
         if (const auto renamed = d_.renames.find(value); renamed != d_.renames.end())
             return text_ = with_value(*kv, renamed->second);

@@ -5,7 +5,10 @@
 key_role role_of(std::string_view key, bool plane_brushes)
 {
     if (key == "targetname" || (plane_brushes && key == "name")) return key_role::gives_name;
-    if (key == "killtarget" || key == "team" || key == "bind" || key == "target") return key_role::refers;
+    if (key == "target" || key == "killtarget" || key == "pathtarget" || key == "deathtarget" ||
+        key == "combattarget" || key == "team" || key == "bind")
+        return key_role::refers;
+    if (plane_brushes && key == "model") return key_role::own_model;
     if (key.starts_with("target") && key.size() > 6) {
         for (char c : key.substr(6))
             if (!is_digit(c)) return key_role::other;

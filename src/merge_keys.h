@@ -11,6 +11,7 @@ enum class key_role {
     other,
     gives_name, // gives its entity a name others may refer to
     refers,     // refers to a name
+    own_model,  // "model" of a Version map: the entity's own name for its brushes, or a file
     editor_id,  // an editor's group or layer id, a whole number
     texture_collections, // a list of texture collections separated by ';'
 };
@@ -18,8 +19,9 @@ enum class key_role {
 // The table of merge keys. `plane_brushes`: the map is a Version map, where
 // every entity has a "name".
 //   gives_name: targetname; name (plane-brush maps)
-//   refers:     target, target2, target3, … (any target followed by digits),
-//               killtarget, team, bind
+//   refers:     target, target0, target1, … (any target followed by digits),
+//               killtarget, pathtarget, deathtarget, combattarget, team, bind
+//   own_model:  model (plane-brush maps)
 //   editor_id:  _tb_id, _tb_group, _tb_layer
 //   texture_collections: wad, _wad
 key_role role_of(std::string_view key, bool plane_brushes);

@@ -88,10 +88,13 @@ enum class output_kind {
 
 // What the output path names; for a direct output, `f` is opened for writing.
 // `attributes` are what a replacement must keep (mode bits, or the
-// Windows file attributes). Fails on outputs that cannot be replaced safely.
+// Windows file attributes). Fails on outputs that cannot be replaced safely,
+// and on files the user may not write (as cp does).
 struct output_target {
     output_kind kind = output_kind::missing;
     std::uint32_t attributes = 0;
+    std::int64_t owner = -1; // POSIX: the user and group a replacement keeps, where the system lets it
+    std::int64_t group = -1;
 };
 bool inspect_output(const std::string& path, output_target& target, file& f, std::string& why);
 
@@ -106,7 +109,13 @@ enum class create_result { created, exists, failed };
 // Creates `path` for writing only if nothing is there yet.
 create_result create_new(const std::string& path, file& f, std::string& why);
 
-bool keep_attributes(file& f, std::uint32_t attributes, std::string& why);
+// Gives a new file what the output it replaces had (see output_target).
+bool keep_attributes(file& f, const output_target& target, std::string& why);
+
+// Whether two paths name the same regular file: the same file on disk when
+// both exist (links and other spellings of a path included), else the same
+// name in the same directory. Devices and pipes are never the same file.
+bool same_file(const std::string& a, const std::string& b);
 
 // Puts `from` in the place of `to` in one step, flushed through to disk.
 bool replace_file(const std::string& from, const std::string& to, std::string& why);

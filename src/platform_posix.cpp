@@ -138,7 +138,9 @@ bool inspect_output(const std::string& path, output_target& target, file& f, std
         return true;
     }
     if (S_ISREG(st.st_mode)) {
-        target = {output_kind::regular, static_cast<std::uint32_t>(st.st_mode & 07777)};
+        // The file would be replaced, not written: check as cp would.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return fail_with(errno, why);
+        target = {output_kind::regular, static_cast<std::uint32_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
         return true;
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -181,9 +183,27 @@ create_result create_new(const std::string& path, file& f, std::string& why)
     return create_result::failed;
 }
 
-bool keep_attributes(file& f, std::uint32_t attributes, std::string& why)
+bool keep_attributes(file& f, const output_target& target, std::string& why)
 {
-    return ::fchmod(fd_of(f), static_cast<mode_t>(attributes)) == 0 || fail_with(errno, why);
+    // Owner first: a change of owner may clear the set-id bits. Where the
+    // system refuses the owner (not root), the group alone may still do.
+    if (target.owner >= 0 && ::fchown(fd_of(f), static_cast<uid_t>(target.owner), static_cast<gid_t>(target.group)) != 0)
+        (void)::fchown(fd_of(f), static_cast<uid_t>(-1), static_cast<gid_t>(target.group));
+    return ::fchmod(fd_of(f), static_cast<mode_t>(target.attributes)) == 0 || fail_with(errno, why);
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    const bool a_exists = ::stat(a.c_str(), &sa) == 0, b_exists = ::stat(b.c_str(), &sb) == 0;
+    if (a_exists || b_exists)
+        return a_exists && b_exists && S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // Neither is there yet: the same name in the same directory.
+    const std::string ra = resolve_links(a), rb = resolve_links(b);
+    if (ra.substr(file_name_start(ra)) != rb.substr(file_name_start(rb))) return false;
+    const std::string da = directory_part(ra), db = directory_part(rb);
+    return ::stat(da.empty() ? "." : da.c_str(), &sa) == 0 && ::stat(db.empty() ? "." : db.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool replace_file(const std::string& from, const std::string& to, std::string& why)

@@ -101,7 +101,9 @@ create_result create_new(const std::string&, file&, std::string& why)
     return create_result::failed;
 }
 
-bool keep_attributes(file&, std::uint32_t, std::string&) { return true; }
+bool keep_attributes(file&, const output_target&, std::string&) { return true; }
+
+bool same_file(const std::string& a, const std::string& b) { return a == b; }
 
 bool replace_file(const std::string&, const std::string&, std::string& why)
 {

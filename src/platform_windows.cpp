@@ -271,14 +271,52 @@ create_result create_new(const std::string& path, file& f, std::string& why)
     return create_result::failed;
 }
 
-bool keep_attributes(file& f, std::uint32_t attributes, std::string& why)
+bool keep_attributes(file& f, const output_target& target, std::string& why)
 {
+    const DWORD attributes = target.attributes;
     constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     FILE_BASIC_INFO info{};
     info.FileAttributes = (attributes & kept) ? (attributes & kept) : FILE_ATTRIBUTE_NORMAL;
     return SetFileInformationByHandle(handle_of(f), FileBasicInfo, &info, sizeof info) ||
            fail_with(GetLastError(), why);
+}
+
+namespace {
+
+// The volume and index of an existing file on disk, by which two names of
+// it compare equal.
+bool disk_file_id(const std::wstring& name, BY_HANDLE_FILE_INFORMATION& info, bool& on_disk)
+{
+    const HANDLE h = CreateFileW(name.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                 nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    on_disk = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return true;
+}
+
+std::wstring full_path(const std::wstring& name)
+{
+    std::vector<wchar_t> full(32768);
+    const DWORD n = GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return n > 0 && n < full.size() ? std::wstring(full.data(), n) : name;
+}
+
+} // namespace
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    bool a_on_disk = false, b_on_disk = false;
+    const bool a_exists = disk_file_id(wide(a), ia, a_on_disk), b_exists = disk_file_id(wide(b), ib, b_on_disk);
+    if (a_exists || b_exists)
+        return a_on_disk && b_on_disk && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+               ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    // Neither is there yet: the same full path, without regard to case.
+    const std::wstring fa = full_path(wide(a)), fb = full_path(wide(b));
+    return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(), static_cast<int>(fb.size()),
+                                TRUE) == CSTR_EQUAL;
 }
 
 bool replace_file(const std::string& from, const std::string& to, std::string& why)

@@ -32,6 +32,8 @@ std::string input_name(const std::string& path)
     return path == "-" ? "standard input" : path;
 }
 
+std::string plan_clash(const command_line& command, bool map_on_stdout);
+
 // One run of the tool on its files: what it has done so far, and how it
 // ends. Every way out goes through finish(), so the report (--json) is
 // printed whatever the outcome.
@@ -244,9 +246,27 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
                           geometry.bounds().moved(report_.offsets_applied), command_.limit});
 }
 
+// The picture must never be written over a map of the run: refused before
+// anything is read or written. Empty when the picture has a file of its own.
+std::string plan_clash(const command_line& command, bool map_on_stdout)
+{
+    const std::string& plan = command.plan_path;
+    if (plan.empty()) return {};
+    if (plan == "-")
+        return map_on_stdout ? "--plan=- and the map cannot both go to standard output; give the picture a file" : "";
+    const std::pair<const std::string*, const char*> maps[] = {
+        {&command.input_path, "the input map"}, {&command.output_path, "the output map"}, {&command.base_path, "the base map"}};
+    for (const auto& [path, role] : maps) {
+        if (path->empty() || *path == "-" || !platform::same_file(plan, *path)) continue;
+        return "--plan=" + plan + " names " + role + " '" + *path + "'; give the picture a file of its own";
+    }
+    return {};
+}
+
 int map_run::run()
 {
     const bool map_on_stdout = command_.output_path == "-" && !command_.dry_run;
+    if (const std::string clash = plan_clash(command_, map_on_stdout); !clash.empty()) return fail(exit_usage, clash);
     if (command_.limit && command_.input_path == "-" && map_on_stdout)
         return fail(exit_usage, "--limit cannot check standard input before the map goes to standard output; "
                                 "give the input as a file, or the output");

@@ -38,14 +38,14 @@ bool safe_output::open(const std::string& path, std::string& error)
         kind_ = kind::direct;
         return true;
     case platform::output_kind::regular:
-        return open_temporary(target.attributes, true, error);
+        return open_temporary(&target, error);
     case platform::output_kind::missing:
         break;
     }
-    return open_temporary(0, false, error);
+    return open_temporary(nullptr, error);
 }
 
-bool safe_output::open_temporary(std::uint32_t attributes, bool keep, std::string& error)
+bool safe_output::open_temporary(const platform::output_target* replaced, std::string& error)
 {
     target_ = platform::resolve_links(path_);
     const std::size_t name = platform::file_name_start(target_);
@@ -58,7 +58,7 @@ bool safe_output::open_temporary(std::uint32_t attributes, bool keep, std::strin
         if (created == platform::create_result::failed) break;
         temp_ = std::move(candidate);
         kind_ = kind::replace;
-        if (keep && !platform::keep_attributes(file_, attributes, why))
+        if (replaced && !platform::keep_attributes(file_, *replaced, why))
             return fail("cannot set the attributes of output", why, error);
         return true;
     }

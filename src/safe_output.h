@@ -35,7 +35,8 @@ public:
 private:
     enum class kind { closed, standard_output, direct, replace };
 
-    bool open_temporary(std::uint32_t attributes, bool keep, std::string& error);
+    // `replaced`: the existing output, whose attributes the new file keeps.
+    bool open_temporary(const platform::output_target* replaced, std::string& error);
     bool fail(const char* what, const std::string& why, std::string& error);
 
     kind kind_ = kind::closed;

@@ -77,6 +77,20 @@ protected:
     fs::path in, out;
 };
 
+// Runs as nobody a copy of the tool in the scratch directory: the build
+// tree may sit where nobody cannot reach (a 0700 home).
+tool_options as_nobody_in(const scratch_dir& dir)
+{
+    tool_options options;
+    options.as_nobody = true;
+    options.binary = dir / "mapshift-copy";
+    fs::copy_file(tool_path(), options.binary);
+    fs::permissions(options.binary, fs::perms::owner_all | fs::perms::group_exec | fs::perms::group_read |
+                                        fs::perms::others_exec | fs::perms::others_read);
+    ::chmod(dir.path().c_str(), 0777);
+    return options;
+}
+
 TEST_F(faults, disk_filling_up_keeps_the_old_output)
 {
     const fs::path small = dir / "small";
@@ -98,15 +112,8 @@ TEST_F(faults, unreadable_input_is_refused)
     write_file(in, big_map(1));
     tool_options options;
     if (::geteuid() == 0) {
-        // Root reads anything; nobody cannot read a 0600 file of root's. The
-        // build tree may sit where nobody cannot reach (a 0700 home), so
-        // nobody runs a copy of the tool from the scratch directory.
-        options.as_nobody = true;
-        options.binary = dir / "mapshift-copy";
-        fs::copy_file(tool_path(), options.binary);
-        fs::permissions(options.binary, fs::perms::owner_all | fs::perms::group_exec | fs::perms::group_read |
-                                            fs::perms::others_exec | fs::perms::others_read);
-        ::chmod(dir.path().c_str(), 0777);
+        // Root reads anything; nobody cannot read a 0600 file of root's.
+        options = as_nobody_in(dir);
         ::chmod(out.c_str(), 0666);
     }
     ::chmod(in.c_str(), 0600);
@@ -116,6 +123,41 @@ TEST_F(faults, unreadable_input_is_refused)
     EXPECT_NE(r.err.find("cannot open input '" + in.string() + "': Permission denied"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(out), old_output);
     EXPECT_EQ(temporaries(dir.path()), strings{});
+}
+
+TEST_F(faults, output_the_user_may_not_write_is_refused_as_cp_does)
+{
+    write_file(in, "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a\n");
+    tool_options options;
+    if (::geteuid() == 0) {
+        // Root may replace anything: nobody may not.
+        options = as_nobody_in(dir);
+        ::chmod(in.c_str(), 0644);
+        ::chmod(out.c_str(), 0644); // root's: nobody may read it, not write it
+    } else {
+        ::chmod(out.c_str(), 0444);
+    }
+    const tool_result r = run_tool(args(), options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot open output '" + out.string() + "': Permission denied"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(out), old_output);
+    EXPECT_EQ(temporaries(dir.path()), strings{});
+}
+
+TEST_F(faults, replaced_output_keeps_its_owner_and_group)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    write_file(in, "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a\n");
+    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0) << std::strerror(errno);
+    ::chmod(out.c_str(), 0640);
+    const tool_result r = run_tool(args());
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_file(out), "( 8 -8 16 ) ( 9 -8 16 ) ( 8 -7 16 ) a\n");
 }
 
 TEST_F(faults, output_directory_that_refuses_new_files)

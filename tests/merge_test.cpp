@@ -205,3 +205,68 @@ TEST_F(merge, what_cannot_be_read_twice_is_refused)
 }
 
 } // namespace
+
+// Every key that names an entity follows a rename, in the forms that use it.
+TEST_F(merge, every_key_that_names_an_entity_follows_a_rename)
+{
+    struct row {
+        const char* key;
+        bool version; // a plane-brush (Version) map, where "name" names entities
+    } rows[] = {{"target", false},      {"target0", false},     {"target7", false},    {"killtarget", false},
+                {"pathtarget", false},  {"deathtarget", false}, {"combattarget", false}, {"bind", false},
+                {"team", false},        {"target", true},       {"target1", true},     {"bind", true},
+                {"model", true}};
+    for (const row& r : rows) {
+        const std::string header = r.version ? "Version 2\n" : "";
+        const std::string names = r.version ? "name" : "targetname";
+        const std::string base = header + "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_door\"\n\"" +
+                                 names + "\" \"door\"\n}\n";
+        // IN's door, and an entity whose key names it ("model" names the
+        // entity's own brushes, so it stands in the door itself).
+        const std::string user = std::string("\"") + r.key + "\" \"door\"\n";
+        const std::string in = header + "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_door\"\n\"" +
+                               names + "\" \"door\"\n" + (std::string(r.key) == "model" ? user : "") + "}\n{\n" +
+                               "\"classname\" \"trigger\"\n" + (std::string(r.key) == "model" ? "" : user) + "}\n";
+        write_file(path("base.map"), base);
+        write_file(path("in.map"), in);
+        const tool_result t = run_tool({"--into=" + path("base.map"), path("in.map"), path("out.map"), "0", "0", "0"});
+        ASSERT_EQ(t.status, 0) << r.key << t.err;
+        const std::string out = read_file(path("out.map"));
+        EXPECT_NE(out.find(std::string("\"") + r.key + "\" \"door_2\"\n"), std::string::npos) << r.key << "\n" << out;
+        EXPECT_EQ(out.find(std::string("\"") + r.key + "\" \"door\"\n"), std::string::npos) << r.key << "\n" << out;
+    }
+}
+
+TEST_F(merge, a_model_that_is_a_file_stays)
+{
+    const std::string base = "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n{\n\"name\" \"door\"\n}\n";
+    const std::string in = "Version 2\n{\n\"classname\" \"worldspawn\"\n}\n{\n\"name\" \"door\"\n"
+                           "\"model\" \"models/door.lwo\"\n}\n";
+    write_file(path("base.map"), base);
+    write_file(path("in.map"), in);
+    ASSERT_EQ(run_tool({"--into=" + path("base.map"), path("in.map"), path("out.map"), "0", "0", "0"}).status, 0);
+    EXPECT_NE(read_file(path("out.map")).find("\"name\" \"door_2\"\n\"model\" \"models/door.lwo\"\n"),
+              std::string::npos);
+}
+
+TEST_F(merge, world_keys_added_from_the_merged_map_are_named_with_their_values)
+{
+    write_file(path("base.map"), "{\n\"classname\" \"worldspawn\"\n\"sky\" \"day\"\n}\n");
+    write_file(path("in.map"), "{\n\"classname\" \"worldspawn\"\n\"worldtype\" \"2\"\n\"_ambient\" \"10\"\n}\n");
+    const tool_result r = run_tool({"--into=" + path("base.map"), path("in.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("warning: the world keys 'worldtype' '2', '_ambient' '10' of the merged map were added to "
+                         "the base map's world\n"),
+              std::string::npos)
+            << r.err;
+}
+
+TEST_F(merge, a_base_that_is_no_map_text_is_warned_about)
+{
+    write_file(path("base.map"), std::string("{\n\"classname\" \"worldspawn\"\n}\n\0\x01", 33));
+    write_file(path("in.map"), "{\n\"classname\" \"worldspawn\"\n}\n");
+    const tool_result r = run_tool({"--into=" + path("base.map"), path("in.map"), path("out.map"), "0", "0", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("'" + path("base.map") + "' does not look like map text"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("'" + path("in.map") + "' does not look"), std::string::npos) << r.err;
+}
