@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 micro to_micro(double units)
 {
@@ -18,9 +19,9 @@ std::string micro_text(micro value)
         std::string digits = std::to_string(fraction);
         digits.insert(0, 6 - digits.size(), '0');
         while (digits.back() == '0') digits.pop_back();
-        text += "." + digits;
+        text.append(".").append(digits);
     }
-    return negative ? "-" + text : text;
+    return negative ? text.insert(0, 1, '-') : text;
 }
 
 void geometry_bounds::include(const micro_point& p)
@@ -53,10 +54,12 @@ geometry_bounds geometry_bounds::moved(const int_triple& offsets) const
 std::string geometry_text(const geometry_bounds& b)
 {
     if (b.empty()) return "nothing";
-    auto point = [](const micro_point& p) {
-        return "(" + micro_text(p[0]) + ", " + micro_text(p[1]) + ", " + micro_text(p[2]) + ")";
-    };
-    return point(b.mins) + " .. " + point(b.maxs);
+    std::string text;
+    for (const micro_point* p : {&b.mins, &b.maxs}) {
+        text.append(text.empty() ? "(" : " .. (").append(micro_text((*p)[0]));
+        text.append(", ").append(micro_text((*p)[1])).append(", ").append(micro_text((*p)[2])).append(")");
+    }
+    return text;
 }
 
 int axis_beyond(const geometry_bounds& b, std::int32_t limit, micro& value)

@@ -65,9 +65,9 @@ std::string geometry_box(const geometry_bounds& b)
 {
     if (b.empty()) return "null";
     std::string j = "{\"mins\":[";
-    for (std::size_t i = 0; i < 3; ++i) j += (i ? "," : "") + micro_text(b.mins[i]);
+    for (std::size_t i = 0; i < 3; ++i) j.append(i ? "," : "").append(micro_text(b.mins[i]));
     j += "],\"maxs\":[";
-    for (std::size_t i = 0; i < 3; ++i) j += (i ? "," : "") + micro_text(b.maxs[i]);
+    for (std::size_t i = 0; i < 3; ++i) j.append(i ? "," : "").append(micro_text(b.maxs[i]));
     return j + "]}";
 }
 
