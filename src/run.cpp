@@ -34,6 +34,19 @@ std::string input_name(const std::string& path)
 
 std::string plan_clash(const command_line& command, bool map_on_stdout);
 
+// A report of what the command line asks for, before anything is done.
+run_report report_for(const command_line& command)
+{
+    run_report report;
+    report.input_path = command.input_path;
+    report.output_path = command.output_path;
+    report.dry_run = command.dry_run;
+    report.plan_path = command.plan_path;
+    report.offsets_given = report.offsets_applied = command.offsets;
+    report.limit = command.limit;
+    return report;
+}
+
 // One run of the tool on its files: what it has done so far, and how it
 // ends. Every way out goes through finish(), so the report (--json) is
 // printed whatever the outcome.
@@ -42,12 +55,7 @@ public:
     map_run(const command_line& command, run_system& system)
         : command_(command), system_(system), output_(system.new_output())
     {
-        report_.input_path = command.input_path;
-        report_.output_path = command.output_path;
-        report_.dry_run = command.dry_run;
-        report_.plan_path = command.plan_path;
-        report_.offsets_given = report_.offsets_applied = command.offsets;
-        report_.limit = command.limit;
+        report_ = report_for(command);
         warnings_.offset_notes = command.offset_notes;
     }
 
@@ -398,13 +406,7 @@ private:
 int report_refusal(const command_line& command, std::string why, run_system& system)
 {
     if (!why.empty() && why.back() == '\n') why.pop_back();
-    run_report report;
-    report.input_path = command.input_path;
-    report.output_path = command.output_path;
-    report.dry_run = command.dry_run;
-    report.plan_path = command.plan_path;
-    report.offsets_given = report.offsets_applied = command.offsets;
-    report.limit = command.limit;
+    run_report report = report_for(command);
     report.complete = false;
     report.error = why;
     report.exit_status = exit_usage;
