@@ -31,33 +31,53 @@ const char* const texture_names[] = {"Stone/Floor_01", "BRICK/RedWall", "metal/G
                                      "common/CAULK",   "sky/Night",     "Tech/Panel_07", "rock/Cliff_Mossy"};
 const char* const fractions[] = {"0.5", "0.25", "0.125", "0.03125", "0.753141626913774", "000"};
 
-std::string coordinate(random_source& r, bool fractional)
+std::string coordinate(random_source& r)
 {
-    std::string text = std::to_string(r.between(-4096, 4096));
-    if (fractional) text += std::string(".") + (fractions[r.between(0, 5)] + 2);
-    return text;
+    return std::to_string(r.between(-4096, 4096));
 }
 
-std::string point(random_source& r, bool fractional)
+// A whole number, with `fraction` (digits after the point) when not empty.
+std::string number(int value, const char* fraction)
 {
-    return "( " + coordinate(r, fractional) + " " + coordinate(r, fractional) + " " + coordinate(r, fractional) + " )";
+    return *fraction ? std::to_string(value) + "." + fraction : std::to_string(value);
 }
 
-void brush(random_source& r, int number, int fractional_percent, std::string& out)
+// A box brush, as editors write one: each face by a corner and two more
+// points along its edges, wound so that its normal points out. A face with
+// fractional points gives all its numbers the same fraction: its plane moves
+// by less than a unit and stays square to the axes, so the brush stays a box.
+void brush(random_source& r, int number_in_map, int fractional_percent, std::string& out)
 {
-    out += "// brush " + std::to_string(number) + "\n{\n";
-    for (int face = 0; face < 6; ++face) {
-        const bool fractional = r.chance(fractional_percent);
-        out += point(r, fractional) + " " + point(r, fractional) + " " + point(r, fractional) + " " +
-               texture_names[r.between(0, 7)] + " 0 0 0 1 1\n";
+    out += "// brush " + std::to_string(number_in_map) + "\n{\n";
+    int lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = r.between(-4096, 3584);
+        hi[axis] = lo[axis] + r.between(8, 512);
+    }
+    // For each face: its corner (lo or hi) and the axes its two edges run along.
+    const struct {
+        bool high;
+        int first, second;
+    } faces[6] = {{false, 1, 2}, {false, 2, 0}, {false, 0, 1}, {true, 1, 0}, {true, 0, 2}, {true, 2, 1}};
+    for (const auto& face : faces) {
+        const char* fraction = r.chance(fractional_percent) ? fractions[r.between(0, 5)] + 2 : "";
+        const int* corner = face.high ? hi : lo;
+        std::string line;
+        for (int p = 0; p < 3; ++p) {
+            int q[3] = {corner[0], corner[1], corner[2]};
+            if (p == 1) q[face.first] += r.between(1, 4096);
+            if (p == 2) q[face.second] += r.between(1, 4096);
+            line += "( " + number(q[0], fraction) + " " + number(q[1], fraction) + " " + number(q[2], fraction) + " ) ";
+        }
+        out += line + texture_names[r.between(0, 7)] + " 0 0 0 1 1\n";
     }
     out += "}\n";
 }
 
 void point_entity(random_source& r, std::string& out)
 {
-    out += "{\n\"classname\" \"light\"\n\t\"origin\" \"" + coordinate(r, false) + " " + coordinate(r, false) + " " +
-           coordinate(r, false) + "\"\n\"light\" \"" + std::to_string(r.between(100, 600)) +
+    out += "{\n\"classname\" \"light\"\n\t\"origin\" \"" + coordinate(r) + " " + coordinate(r) + " " +
+           coordinate(r) + "\"\n\"light\" \"" + std::to_string(r.between(100, 600)) +
            "\"\n\"_color\" \"1 0.9 0.7\"\n}\n";
 }
 

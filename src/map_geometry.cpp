@@ -87,7 +87,7 @@ void map_geometry::take_line(std::string_view line)
                 entity_has_origin_ = true;
                 entity_origin_ = origin;
                 context_.origin_seen();
-                add_piece({origin}, context_.lines, "the origin of entity " + std::to_string(entity_));
+                add_piece({origin}, context_.lines, {"origin", 0});
             }
         }
         return;
@@ -151,12 +151,15 @@ void map_geometry::loose_points(std::string_view content)
         vec3d point[1];
         if (read_groups(q, end, 3, point, nullptr, 1) == 1) points.push_back(point[0]);
     }
-    if (!points.empty()) add_piece(points, context_.lines, "a point group");
+    if (!points.empty()) add_piece(points, context_.lines, {"points", 0});
 }
 
-std::string map_geometry::primitive_name(const char* kind) const
+std::string map_geometry::piece_name::text() const
 {
-    return std::string(kind) + " " + std::to_string(primitive_) + " of entity " + std::to_string(entity_);
+    const std::string_view k = kind;
+    if (k == "points") return "a point group";
+    std::string text = k == "origin" ? std::string("the origin") : std::string(k).append(" ").append(std::to_string(primitive));
+    return text.append(" of entity ").append(std::to_string(entity));
 }
 
 void map_geometry::close_primitive()
@@ -174,7 +177,7 @@ void map_geometry::close_primitive()
     }
     const std::vector<vec3d>& points = corners.empty() ? points_ : corners;
     if (points.empty()) return;
-    add_piece(points, primitive_line_, primitive_name(in_patch_ ? "patch" : "brush"));
+    add_piece(points, primitive_line_, {in_patch_ ? "patch" : "brush", primitive_});
     if (!keep_outlines_) return;
     std::vector<point2> seen_from_above;
     for (const vec3d& c : points) seen_from_above.push_back({c[0], c[1]});
@@ -193,13 +196,14 @@ void map_geometry::close_entity()
     entity_has_origin_ = false;
 }
 
-void map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line, const std::string& what)
+void map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name)
 {
+    name.entity = entity_;
     geometry_bounds piece;
     for (const vec3d& p : points) piece.include(micro_point{to_micro(p[0]), to_micro(p[1]), to_micro(p[2])});
     bounds_.include(piece);
     if (!limit_ || breach_) return;
     micro value = 0;
     const int axis = axis_beyond(piece.moved(offsets_), *limit_, value);
-    if (axis >= 0) breach_ = limit_breach{line, what, static_cast<char>('x' + axis), value};
+    if (axis >= 0) breach_ = limit_breach{line, name.text(), static_cast<char>('x' + axis), value};
 }

@@ -59,9 +59,16 @@ private:
     void open_primitive();
     void close_primitive();
     void close_entity();
+    // What a piece is, for messages: a brush or patch of an entity, an
+    // entity's origin, or loose points.
+    struct piece_name {
+        const char* kind; // "brush", "patch", "origin" or "points"
+        std::int64_t primitive;
+        std::int64_t entity = 0;
+        std::string text() const;
+    };
     // A piece of geometry: its points, where it starts and what it is.
-    void add_piece(const std::vector<vec3d>& points, std::int64_t line, const std::string& what);
-    std::string primitive_name(const char* kind) const;
+    void add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name);
 
     bool keep_outlines_;
     std::optional<std::int32_t> limit_;

@@ -5,6 +5,12 @@
 
 double number_value(const map_number& n)
 {
+    // Most map numbers are short integers: exact in a double, no strtod.
+    if (!n.has_exponent && n.frac_digits.empty() && n.int_digits.size() <= 15) {
+        std::int64_t value = 0;
+        for (char c : n.int_digits) value = value * 10 + (c - '0');
+        return static_cast<double>(n.negative ? -value : value);
+    }
     // strtod wants a terminated string; numbers short enough for the stack
     // buffer (all but freak ones) cost no allocation.
     char small[64];

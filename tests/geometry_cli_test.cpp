@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <regex>
 
+#include "source_paths.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -237,25 +237,18 @@ TEST_F(geometry_cli, key_values_lowered_for_their_parenthesis_are_counted)
     EXPECT_EQ(read_file(path("out.map")), map);
 }
 
-// Where the source tree's maps are: the examples, and the editors' maps
-// beside the project; empty when the tests run elsewhere.
-fs::path source_dir()
-{
-    const char* dir = std::getenv("MAPSHIFT_SOURCE_DIR");
-    return dir ? fs::path(dir) : fs::path();
-}
-
 TEST_F(geometry_cli, center_brings_the_geometry_centre_within_half_a_grid_step_of_the_origin)
 {
     std::vector<fs::path> maps;
     write_file(path("far.map"), world(far_pointed_box("-100 7 3", "64 32.5 16", 1000)));
     write_file(path("thin.map"), world(far_pointed_box("0 0 0", "10.2 2 1.5", 0)));
     maps = {dir / "far.map", dir / "thin.map"};
-    const fs::path source = source_dir();
+    const fs::path source = fs::u8path(source_dir);
     for (const char* name : {"examples/courtyard.map", "examples/annex.map"})
-        if (!source.empty() && fs::exists(source / name)) maps.push_back(source / name);
-    const fs::path shared = source.empty() ? fs::path() : source / ".." / "shared" / "maps";
-    if (!shared.empty() && fs::is_directory(shared))
+        if (fs::exists(source / name)) maps.push_back(source / name);
+    const std::size_t with_examples = maps.size();
+    const fs::path shared = source / ".." / "shared" / "maps";
+    if (fs::is_directory(shared))
         for (const auto& entry : fs::directory_iterator(shared))
             if (entry.path().extension() == ".map") maps.push_back(entry.path());
     for (const fs::path& map : maps) {
@@ -269,7 +262,8 @@ TEST_F(geometry_cli, center_brings_the_geometry_centre_within_half_a_grid_step_o
                 EXPECT_LE(std::fabs((after[axis] + after[axis + 3]) / 2), grid / 2.0) << map << " axis " << axis;
         }
     }
-    if (maps.size() < 4) GTEST_SKIP() << "only the generated fixtures were tried: MAPSHIFT_SOURCE_DIR is not set";
+    if (with_examples == 2) GTEST_SKIP() << "the example maps are not at " << utf8(source) << ": only the fixtures were tried";
+    if (maps.size() == 4) GTEST_SKIP() << "no editors' maps at " << utf8(shared) << ": the fixtures and examples were tried";
 }
 
 } // namespace

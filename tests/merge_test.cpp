@@ -263,7 +263,7 @@ TEST_F(merge, world_keys_added_from_the_merged_map_are_named_with_their_values)
 
 TEST_F(merge, a_base_that_is_no_map_text_is_warned_about)
 {
-    write_file(path("base.map"), std::string("{\n\"classname\" \"worldspawn\"\n}\n\0\x01", 33));
+    write_file(path("base.map"), "{\n\"classname\" \"worldspawn\"\n}\n" + std::string("\0\x01", 2));
     write_file(path("in.map"), "{\n\"classname\" \"worldspawn\"\n}\n");
     const tool_result r = run_tool({"--into=" + path("base.map"), path("in.map"), path("out.map"), "0", "0", "0"});
     EXPECT_EQ(r.status, 0);
