@@ -1,6 +1,6 @@
 #include "decimal.h"
 
-#include "map_syntax.h"
+#include "map_chars.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "byte_buffer.h"
 #include "line_writer.h"
 #include "map_context.h"
-#include "map_rewriter.h"
+#include "rewrite_settings.h"
 
 // Rewrites the line's groups by the rules of the block it stands in, then
 // the origin rule, copying all else. `lower`: whether the line is lowered.

@@ -10,7 +10,7 @@
 #include "bounds.h"
 #include "byte_buffer.h"
 #include "decimal.h"
-#include "map_rewriter.h"
+#include "rewrite_settings.h"
 #include "plane_distance.h"
 #include "texture_edit.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "map_rewriter.h"
+#include "rewrite_settings.h"
 #include "map_context.h"
 
 // How often something was left unchanged, and the first line it happened on.
