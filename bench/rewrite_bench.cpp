@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "map_rewriter.h"
-#include "padded_lines.h"
+#include "rewrite/map_rewriter.h"
+#include "text/padded_lines.h"
 
 namespace {
 

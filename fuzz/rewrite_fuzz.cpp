@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "exact_bounds.h"
-#include "map_geometry.h"
-#include "map_rewriter.h"
-#include "plan_svg.h"
+#include "map/exact_bounds.h"
+#include "map/map_geometry.h"
+#include "place/plan_svg.h"
+#include "rewrite/map_rewriter.h"
 #include "rewrite_helpers.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bounds.h"
+#include "map/bounds.h"
 
 TEST(bounds, fresh_record_prints_the_uneven_starting_values)
 {

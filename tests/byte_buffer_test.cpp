@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "build_checks.h"
-#include "byte_buffer.h"
+#include "text/build_checks.h"
+#include "text/byte_buffer.h"
 
 namespace {
 

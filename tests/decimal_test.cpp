@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "decimal.h"
+#include "text/decimal.h"
 
 namespace {
 

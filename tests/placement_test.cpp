@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "footprint.h"
-#include "map_geometry.h"
-#include "placement.h"
+#include "map/footprint.h"
+#include "map/map_geometry.h"
+#include "place/placement.h"
 
 namespace {
 

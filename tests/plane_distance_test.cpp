@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plane_distance.h"
+#include "text/plane_distance.h"
 
 namespace {
 

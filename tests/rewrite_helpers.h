@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "map_rewriter.h"
-#include "padded_lines.h"
+#include "rewrite/map_rewriter.h"
+#include "text/padded_lines.h"
 
 // Bytes past a block that would pass for the rest of a group if they were
 // ever taken for part of a line.
@@ -39,7 +39,7 @@ inline std::string rewrite(std::string_view line, int_triple offsets, line_repor
 
 #include <vector>
 
-#include "warnings.h"
+#include "rewrite/warnings.h"
 
 // Runs a whole map through the rewriter the way the tool does, line by line
 // with one context, and collects what a run would print.

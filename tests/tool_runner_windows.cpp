@@ -1,5 +1,5 @@
 // Starts the tool with CreateProcessW.
-#include "windows_api.h"
+#include "platform/windows_api.h"
 
 #include "tool_runner.h"
 

@@ -1,6 +1,6 @@
 // What only Windows has: file attributes, and files that other programs
 // hold open.
-#include "windows_api.h"
+#include "platform/windows_api.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "platform_web.h"
-#include "run.h"
-#include "run_system.h"
+#include "io/run_system.h"
+#include "platform/platform_web.h"
+#include "run/command_line.h"
+#include "run/run.h"
 
 namespace {
 

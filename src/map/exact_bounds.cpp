@@ -1,0 +1,92 @@
+#include "map/exact_bounds.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "text/byte_buffer.h"
+#include "text/decimal.h"
+
+namespace {
+
+struct decimal_parts {
+    bool negative;
+    std::string_view whole;
+    std::string_view fraction;
+};
+
+decimal_parts parts_of(std::string_view text)
+{
+    decimal_parts p{false, text, {}};
+    if (!p.whole.empty() && p.whole.front() == '-') {
+        p.negative = true;
+        p.whole.remove_prefix(1);
+    }
+    if (const std::size_t point = p.whole.find('.'); point != std::string_view::npos) {
+        p.fraction = p.whole.substr(point + 1);
+        p.whole = p.whole.substr(0, point);
+    }
+    while (p.whole.size() > 1 && p.whole.front() == '0') p.whole.remove_prefix(1);
+    while (!p.fraction.empty() && p.fraction.back() == '0') p.fraction.remove_suffix(1);
+    return p;
+}
+
+// Compares magnitudes: -1, 0 or 1.
+int compare_magnitudes(const decimal_parts& a, const decimal_parts& b)
+{
+    if (a.whole.size() != b.whole.size()) return a.whole.size() < b.whole.size() ? -1 : 1;
+    if (const int c = a.whole.compare(b.whole)) return c < 0 ? -1 : 1;
+    if (const int c = a.fraction.compare(b.fraction)) return c < 0 ? -1 : 1; // no trailing zeros: plain order
+    return 0;
+}
+
+bool is_zero(const decimal_parts& p) { return p.whole == "0" && p.fraction.empty(); }
+
+} // namespace
+
+bool decimal_less(std::string_view a_text, std::string_view b_text)
+{
+    decimal_parts a = parts_of(a_text), b = parts_of(b_text);
+    a.negative = a.negative && !is_zero(a);
+    b.negative = b.negative && !is_zero(b);
+    if (a.negative != b.negative) return a.negative;
+    const int c = compare_magnitudes(a, b);
+    return a.negative ? c > 0 : c < 0;
+}
+
+void exact_bounds::include(int axis, std::string_view written)
+{
+    const auto i = static_cast<std::size_t>(axis);
+    if (mins_[i].empty() || decimal_less(written, mins_[i])) mins_[i].assign(written);
+    if (maxs_[i].empty() || decimal_less(maxs_[i], written)) maxs_[i].assign(written);
+}
+
+namespace {
+
+// text - offset, exactly; false when the result lies beyond 32 bits.
+bool move_back(std::string& text, std::int32_t offset)
+{
+    // -offset does not fit 32 bits for the lowest offset: two steps then.
+    const std::int32_t steps[2] = {offset == INT32_MIN ? INT32_MAX : -offset, offset == INT32_MIN ? 1 : 0};
+    for (std::int32_t step : steps) {
+        map_number n;
+        scan_number(text.data(), text.data() + text.size(), n);
+        byte_buffer out;
+        moved_value ignored;
+        if (!write_moved_number(n, step, out, ignored)) return false;
+        text.assign(out.view());
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<exact_bounds> exact_bounds::moved_back(const int_triple& offsets) const
+{
+    exact_bounds back = *this;
+    for (int axis = 0; axis < 3 && !empty(); ++axis) {
+        const auto i = static_cast<std::size_t>(axis);
+        if (!move_back(back.mins_[i], offsets.at(axis)) || !move_back(back.maxs_[i], offsets.at(axis)))
+            return std::nullopt;
+    }
+    return back;
+}

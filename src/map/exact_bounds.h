@@ -1,0 +1,33 @@
+#pragma once
+
+// The smallest and largest coordinates of the moved points exactly as
+// written, decimals included (for the JSON report; the summary and the
+// limit use the integers that enclose them).
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/int_triple.h"
+
+// Whether decimal a is below decimal b; both as the tool writes numbers:
+// an optional '-', digits without leading zeros, optionally '.' and digits.
+bool decimal_less(std::string_view a, std::string_view b);
+
+class exact_bounds {
+public:
+    // A moved coordinate on axis 0, 1 or 2, as written.
+    void include(int axis, std::string_view written);
+    bool empty() const { return mins_[0].empty(); }
+    const std::array<std::string, 3>& mins() const { return mins_; }
+    const std::array<std::string, 3>& maxs() const { return maxs_; }
+
+    // The same bounds less the offsets (where they were before the move);
+    // nothing when a value there lies beyond what a move can write.
+    std::optional<exact_bounds> moved_back(const int_triple& offsets) const;
+
+private:
+    std::array<std::string, 3> mins_;
+    std::array<std::string, 3> maxs_;
+};

@@ -1,0 +1,209 @@
+#include "map/map_geometry.h"
+
+#include <cmath>
+
+#include "text/map_syntax.h"
+
+namespace {
+
+// Coordinates this far out cannot be moved (they are beyond 32 bits), and
+// would only wreck the bounds and the picture's scale.
+constexpr double largest_counted = 1e10;
+
+bool counted(double v) { return std::fabs(v) <= largest_counted; } // also false for NaN
+
+// Point groups at p, after white space, each of `count` numbers; as many
+// as there are, up to `most`. Returns how many were read.
+int read_groups(const char* p, const char* end, int count, vec3d* points, double* fourth, int most)
+{
+    int read = 0;
+    for (; read < most; ++read) {
+        p = skip_space(p, end);
+        if (p == end || *p != '(') break;
+        map_number numbers[5];
+        const char* close = numbers_group(p, end, numbers, count);
+        if (!close) break;
+        for (int i = 0; i < 3; ++i) points[read][static_cast<std::size_t>(i)] = number_value(numbers[i]);
+        if (fourth && count >= 4) fourth[read] = number_value(numbers[3]);
+        for (int i = 0; i < 3; ++i)
+            if (!counted(points[read][static_cast<std::size_t>(i)])) return read;
+        if (fourth && count >= 4 && !counted(fourth[read])) return read;
+        p = close + 1;
+    }
+    return read;
+}
+
+} // namespace
+
+void map_geometry::watch_limit(std::int32_t limit, const int_triple& offsets)
+{
+    limit_ = limit;
+    offsets_ = offsets;
+}
+
+void map_geometry::take(std::string_view lines)
+{
+    while (!lines.empty()) {
+        const std::size_t nl = lines.find('\n');
+        const std::size_t length = nl == std::string_view::npos ? lines.size() : nl + 1;
+        take_line(lines.substr(0, length));
+        lines.remove_prefix(length);
+    }
+}
+
+void map_geometry::finish()
+{
+    if (primitive_open_) close_primitive();
+    if (entity_open_) close_entity();
+}
+
+void map_geometry::take_line(std::string_view line)
+{
+    ++context_.lines;
+    const std::string_view content = trim_line(line);
+    const int depth_before = context_.depth;
+    if (context_.observe(content)) {
+        if (context_.depth < depth_before) {
+            if (depth_before == 2 && primitive_open_) close_primitive();
+            if (depth_before == 1 && entity_open_) close_entity();
+        } else if (context_.depth > depth_before) {
+            if (context_.depth == 1) {
+                ++entity_;
+                primitive_ = -1;
+                entity_open_ = true;
+            }
+            if (context_.depth == 2) open_primitive();
+        }
+        return;
+    }
+    if (content.starts_with("//") || content.empty()) return;
+    if (context_.depth == 1 && content.starts_with("\"origin\"")) {
+        const char* end = content.data() + content.size();
+        const char* open = find_char(content.data() + 8, end, '"');
+        map_number numbers[3];
+        if (open != end && scan_numbers(open + 1, end, numbers, 3)) {
+            const vec3d origin{number_value(numbers[0]), number_value(numbers[1]), number_value(numbers[2])};
+            if (counted(origin[0]) && counted(origin[1]) && counted(origin[2])) {
+                entity_has_origin_ = true;
+                entity_origin_ = origin;
+                context_.origin_seen();
+                add_piece({origin}, context_.lines, {"origin", 0});
+            }
+        }
+        return;
+    }
+    if (content.front() != '(') return;
+    if (context_.depth >= 2) face_line(content);
+    else loose_points(content);
+}
+
+void map_geometry::open_primitive()
+{
+    ++primitive_;
+    primitive_open_ = true;
+    primitive_line_ = context_.lines;
+    planes_.clear();
+    points_.clear();
+    in_patch_ = false;
+    relative_planes_ = false;
+}
+
+void map_geometry::face_line(std::string_view content)
+{
+    const char* p = content.data();
+    const char* end = p + content.size();
+    switch (context_.mode()) {
+    case line_mode::relative:
+    case line_mode::plane_brush: {
+        // Plane brushes of an entity with an origin in a Version map are
+        // stored relative to that origin; everything else stands where it is.
+        relative_planes_ = context_.mode() == line_mode::relative;
+        vec3d normal[1];
+        double d[1];
+        if (read_groups(p, end, 4, normal, d, 1) == 1) planes_.push_back({normal[0], -d[0]});
+        return;
+    }
+    case line_mode::patch: {
+        in_patch_ = true;
+        // Rows hold control points ( x y z u v ) inside an outer group.
+        for (const char* q = find_char(p + 1, end, '('); q < end; q = find_char(q + 1, end, '(')) {
+            vec3d point[1];
+            if (read_groups(q, end, 5, point, nullptr, 1) == 1) points_.push_back(point[0]);
+        }
+        return;
+    }
+    case line_mode::untracked: return;
+    default: {
+        vec3d points[3];
+        if (read_groups(p, end, 3, points, nullptr, 3) != 3) return;
+        planes_.push_back(plane_from_points(points[0], points[1], points[2]));
+        points_.insert(points_.end(), points, points + 3);
+    }
+    }
+}
+
+// Groups outside any brush, as in a map of bare faces: their points count.
+void map_geometry::loose_points(std::string_view content)
+{
+    const char* end = content.data() + content.size();
+    std::vector<vec3d> points;
+    for (const char* q = find_char(content.data(), end, '('); q < end; q = find_char(q + 1, end, '(')) {
+        vec3d point[1];
+        if (read_groups(q, end, 3, point, nullptr, 1) == 1) points.push_back(point[0]);
+    }
+    if (!points.empty()) add_piece(points, context_.lines, {"points", 0});
+}
+
+std::string map_geometry::piece_name::text() const
+{
+    const std::string_view k = kind;
+    if (k == "points") return "a point group";
+    std::string text = k == "origin" ? std::string("the origin") : std::string(k).append(" ").append(std::to_string(primitive));
+    return text.append(" of entity ").append(std::to_string(entity));
+}
+
+void map_geometry::close_primitive()
+{
+    primitive_open_ = false;
+    if (!in_patch_ && planes_.empty() && points_.empty()) return; // no face: nothing there
+    entity_has_brush_ = true;
+    std::vector<vec3d> corners;
+    if (!in_patch_) {
+        corners = brush_corners(planes_);
+        if (corners.empty() && !planes_.empty() && empty_brushes_++ == 0) first_empty_line_ = context_.lines;
+        if (relative_planes_)
+            for (vec3d& c : corners)
+                for (std::size_t a = 0; a < 3; ++a) c[a] += entity_origin_[a];
+    }
+    const std::vector<vec3d>& points = corners.empty() ? points_ : corners;
+    if (points.empty()) return;
+    add_piece(points, primitive_line_, {in_patch_ ? "patch" : "brush", primitive_});
+    if (!keep_outlines_) return;
+    std::vector<point2> seen_from_above;
+    for (const vec3d& c : points) seen_from_above.push_back({c[0], c[1]});
+    const std::vector<point2> outline = convex_hull(std::move(seen_from_above));
+    // Copied to a vector of its own size: the hull's working room is twice
+    // the points, and a large map holds hundreds of thousands of these.
+    if (!outline.empty()) outlines_.emplace_back(outline.begin(), outline.end());
+}
+
+void map_geometry::close_entity()
+{
+    if (entity_has_origin_ && !entity_has_brush_ && keep_outlines_)
+        dots_.push_back({entity_origin_[0], entity_origin_[1]});
+    entity_open_ = false;
+    entity_has_brush_ = false;
+    entity_has_origin_ = false;
+}
+
+void map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name)
+{
+    name.entity = entity_;
+    geometry_bounds piece;
+    for (const vec3d& p : points) piece.include(micro_point{to_micro(p[0]), to_micro(p[1]), to_micro(p[2])});
+    bounds_.include(piece);
+    if (!limit_ || breach_) return;
+    micro value = 0;
+    const int axis = axis_beyond(piece.moved(offsets_), *limit_, value);
+    if (axis >= 0) breach_ = limit_breach{line, name.text(), static_cast<char>('x' + axis), value};
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// A map's geometry, gathered from its lines as they are read: the corners
+// of every brush (computed from its planes, whatever the face form), the
+// control points of every patch, and the origin of every entity that has
+// one. It gives the bounds that placing a map uses (--center, --limit, the
+// report, the picture's legend), the first piece beyond a limit, and, for
+// the plan picture, each piece's outline seen from above.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "map/footprint.h"
+#include "map/geometry_bounds.h"
+#include "map/map_context.h"
+#include "text/int_triple.h"
+
+// The first piece of the map that lies beyond the limit once moved.
+struct limit_breach {
+    std::int64_t line = 0; // where the piece starts
+    std::string what;      // "brush 3 of entity 1", "patch 0 of entity 4", "the origin of entity 2"
+    char axis = 'x';
+    micro value = 0;       // the moved coordinate beyond the limit
+};
+
+class map_geometry {
+public:
+    // `keep_outlines`: also keep what the plan picture draws.
+    explicit map_geometry(bool keep_outlines = false) : keep_outlines_(keep_outlines) {}
+
+    // Checks every piece, moved by `offsets`, against -limit..limit.
+    void watch_limit(std::int32_t limit, const int_triple& offsets);
+
+    // Takes note of whole lines of the map, in order.
+    void take(std::string_view lines);
+    // The map ended: brushes and entities still open count as they stand.
+    void finish();
+
+    // Bounds of the geometry where it stands in the file (before a move).
+    const geometry_bounds& bounds() const { return bounds_; }
+    const std::optional<limit_breach>& breach() const { return breach_; }
+
+    // Outlines of brushes and patches, seen from above, before the move.
+    const std::vector<std::vector<point2>>& outlines() const { return outlines_; }
+    // Point entities before the move.
+    const std::vector<point2>& dots() const { return dots_; }
+    // Brushes whose planes enclose no volume (counted by their points), and
+    // the line that closes the first.
+    std::int64_t empty_brushes() const { return empty_brushes_; }
+    std::int64_t first_empty_line() const { return first_empty_line_; }
+
+private:
+    void take_line(std::string_view line);
+    void face_line(std::string_view content);
+    void loose_points(std::string_view content);
+    void open_primitive();
+    void close_primitive();
+    void close_entity();
+    // What a piece is, for messages: a brush or patch of an entity, an
+    // entity's origin, or loose points.
+    struct piece_name {
+        const char* kind; // "brush", "patch", "origin" or "points"
+        std::int64_t primitive;
+        std::int64_t entity = 0;
+        std::string text() const;
+    };
+    // A piece of geometry: its points, where it starts and what it is.
+    void add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name);
+
+    bool keep_outlines_;
+    std::optional<std::int32_t> limit_;
+    int_triple offsets_;
+    map_context context_;
+    std::vector<half_space> planes_; // of the brush being read
+    std::vector<vec3d> points_;      // its points (or the patch's control points)
+    bool in_patch_ = false;
+    bool relative_planes_ = false;   // plane brush stored relative to its entity's origin
+    bool primitive_open_ = false;
+    std::int64_t primitive_line_ = 0;
+    std::int64_t entity_ = -1;       // index of the entity being read
+    std::int64_t primitive_ = -1;    // index of its primitive being read
+    bool entity_open_ = false;
+    bool entity_has_brush_ = false;
+    bool entity_has_origin_ = false;
+    vec3d entity_origin_{};
+    geometry_bounds bounds_;
+    std::optional<limit_breach> breach_;
+    std::vector<std::vector<point2>> outlines_;
+    std::vector<point2> dots_;
+    std::int64_t empty_brushes_ = 0;
+    std::int64_t first_empty_line_ = 0;
+};

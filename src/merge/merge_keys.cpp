@@ -1,0 +1,66 @@
+#include "merge/merge_keys.h"
+
+#include "text/map_syntax.h"
+
+key_role role_of(std::string_view key, bool plane_brushes)
+{
+    if (key == "targetname" || (plane_brushes && key == "name")) return key_role::gives_name;
+    if (key == "target" || key == "killtarget" || key == "pathtarget" || key == "deathtarget" ||
+        key == "combattarget" || key == "team" || key == "bind")
+        return key_role::refers;
+    if (plane_brushes && key == "model") return key_role::own_model;
+    if (key.starts_with("target") && key.size() > 6) {
+        for (char c : key.substr(6))
+            if (!is_digit(c)) return key_role::other;
+        return key_role::refers;
+    }
+    if (key == "_tb_id" || key == "_tb_group" || key == "_tb_layer") return key_role::editor_id;
+    if (key == "wad" || key == "_wad") return key_role::texture_collections;
+    return key_role::other;
+}
+
+std::optional<key_value_line> read_key_value(std::string_view line)
+{
+    std::size_t p = 0;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    key_value_line kv;
+    kv.line = line;
+    auto quoted = [&](std::string_view& out) {
+        if (p >= line.size() || line[p] != '"') return false;
+        const std::size_t close = line.find('"', p + 1);
+        if (close == std::string_view::npos) return false;
+        out = line.substr(p + 1, close - p - 1);
+        p = close + 1;
+        return true;
+    };
+    if (!quoted(kv.key)) return std::nullopt;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    if (!quoted(kv.value)) return std::nullopt;
+    if (!trim_line(line.substr(p)).empty()) return std::nullopt; // anything else on the line: not a plain pair
+    return kv;
+}
+
+std::string with_value(const key_value_line& kv, std::string_view value)
+{
+    const std::size_t begin = static_cast<std::size_t>(kv.value.data() - kv.line.data());
+    std::string line(kv.line.substr(0, begin));
+    line += value;
+    line += kv.line.substr(begin + kv.value.size());
+    return line;
+}
+
+std::optional<long long> numbered_comment(std::string_view line, std::string_view word)
+{
+    std::string_view text = trim_line(line);
+    if (!text.starts_with("// ")) return {};
+    text.remove_prefix(3);
+    if (!text.starts_with(word) || text.size() < word.size() + 2 || text[word.size()] != ' ') return {};
+    text.remove_prefix(word.size() + 1);
+    if (text.size() > 15) return {};
+    long long n = 0;
+    for (char c : text) {
+        if (!is_digit(c)) return {};
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}

@@ -1,0 +1,54 @@
+#include "place/placement.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+// floor(a / b) for b > 0.
+std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+} // namespace
+
+offset64 center_offsets(const geometry_bounds& b, std::int32_t grid)
+{
+    if (b.empty()) return {0, 0, 0};
+    offset64 offset;
+    const std::int64_t step = std::int64_t{grid} * micro_per_unit;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        // floor(s / 2g + 1/2) = floor((s + g) / 2g), in whole millionths.
+        const std::int64_t sum = b.mins[axis] + b.maxs[axis];
+        offset[axis] = -grid * floor_div(sum + step, 2 * step);
+    }
+    return offset;
+}
+
+bool add_offsets(const int_triple& a, const offset64& b, int_triple& sum)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::int64_t s = std::int64_t{a.at(axis)} + b[static_cast<std::size_t>(axis)];
+        if (s < INT32_MIN || s > INT32_MAX) return false;
+        sum.at(axis) = static_cast<std::int32_t>(s);
+    }
+    return true;
+}
+
+std::string offset_text(const offset64& o)
+{
+    char text[80];
+    const int n = std::snprintf(text, sizeof text, "(%lld, %lld, %lld)", static_cast<long long>(o[0]),
+                                static_cast<long long>(o[1]), static_cast<long long>(o[2]));
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::string limit_message(const std::string& input, const limit_breach& breach, std::int32_t limit,
+                          const std::string& whose)
+{
+    return input + ":" + std::to_string(breach.line) + ": " + breach.what + (whose.empty() ? "" : " of " + whose) +
+           " lies beyond the limit: " + breach.axis + " reaches " + micro_text(breach.value) + ", outside -" +
+           std::to_string(limit) + ".." + std::to_string(limit) + "; no file was changed";
+}

@@ -1,0 +1,297 @@
+#pragma once
+
+// The fast route: writers for the lines that make up most of a map, each
+// rewriting its line in one pass straight into the output, eight bytes at
+// a time where it can. Every writer either writes its whole line and
+// returns just past its LF, or writes nothing and returns nullptr, leaving
+// the line to the general route; both must write the same bytes (the fuzzer
+// and the tests check it). Lines reach them only with read_padding readable
+// bytes after the block, and with their LF somewhere ahead.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "map/bounds.h"
+#include "map/map_context.h"
+#include "rewrite/line_writer.h"
+#include "text/byte_buffer.h"
+#include "text/decimal.h"
+#include "text/eight_bytes.h"
+#include "text/map_syntax.h"
+#include "text/padded_lines.h"
+
+namespace fast_path {
+
+// Lines longer than this are left to the general route, so that a writer
+// can reserve its output room up front: six times the line covers the
+// widest rewrite of the tightest group.
+inline constexpr std::size_t max_line = 4096;
+inline constexpr std::size_t max_output = 6 * (max_line + 64);
+
+// How far a writer may read from `begin`: a word of eight readable bytes
+// stays after the limit, and lines past max_line go elsewhere. `begin`
+// itself when nothing may be read.
+inline const char* read_limit(const char* begin, const char* readable)
+{
+    static_assert(read_padding >= 16, "the limit keeps a word readable after it");
+    const std::size_t left = static_cast<std::size_t>(readable - begin);
+    if (left < 16) return begin;
+    return left > max_line + 8 ? begin + max_line : readable - 8;
+}
+
+// Characters that may continue a number past its whole part.
+inline constexpr std::array<bool, 256> after_number = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'.', 'e', 'E'}) table[c] = true;
+    return table;
+}();
+
+// An integer at p: a '-' (or, with `plus`, a '+'), then digits, of which
+// the first eight are read as one word (eight bytes must be readable after
+// the sign). Returns the end of those digits, or nullptr when there is
+// none. The callers take a number only when white space or the group's ')'
+// follows it, which a ninth digit, a fraction or an exponent is not.
+template <bool plus>
+inline const char* read_integer(const char* p, std::int64_t& value)
+{
+    const bool negative = *p == '-';
+    if constexpr (plus) p += negative || *p == '+';
+    else p += negative;
+    const std::uint64_t word = eight_bytes::load(p);
+    const int count = eight_bytes::leading_digits(word);
+    if (count == 0) return nullptr;
+    const auto magnitude = static_cast<std::int64_t>(eight_bytes::digits_value(word, count));
+    const std::int64_t sign = -static_cast<std::int64_t>(negative); // 0 or all ones
+    value = (magnitude ^ sign) - sign;
+    return p + count;
+}
+
+// "( x y z )" written exactly as this tool writes it: single spaces, '-'
+// the only sign. The three integers in `xyz`; returns the ')', or nullptr.
+inline const char* read_written_point(const char* open, std::int64_t (&xyz)[3])
+{
+    if (open[1] != ' ') return nullptr;
+    const char* p = open + 2;
+    for (std::int64_t& value : xyz) {
+        if (!(p = read_integer<false>(p, value)) || *p != ' ') return nullptr;
+        ++p;
+    }
+    return *p == ')' ? p : nullptr;
+}
+
+// "( x y z )" with any white space, numbers read by `read`, which returns
+// the end of the number at p or nullptr. Numbers are apart by white space,
+// or touch where the next starts with a sign. Returns the ')' or nullptr.
+// The line's LF stops every white-space loop, so none needs a bounds check.
+template <typename Number, typename Reader>
+[[gnu::always_inline]] inline const char* read_point(const char* open, const char* end, Number (&xyz)[3], Reader read)
+{
+    const char* p = open + 1;
+    while (is_space(*p)) ++p;
+    if (!(p = read(p, xyz[0]))) return nullptr;
+    for (int i = 1; i < 3; ++i) {
+        const char* gap = p;
+        while (is_space(*p)) ++p;
+        if ((p == gap && !is_sign(*p)) || !(p = read(p, xyz[i]))) return nullptr;
+    }
+    while (is_space(*p)) ++p;
+    return p < end && *p == ')' ? p : nullptr;
+}
+
+// Whether moved coordinates fit 32 bits. Eight digits and an offset stay
+// far inside 64 bits.
+inline bool fit_32_bits(std::int64_t x, std::int64_t y, std::int64_t z)
+{
+    return x == static_cast<std::int32_t>(x) && y == static_cast<std::int32_t>(y) && z == static_cast<std::int32_t>(z);
+}
+
+// Writes "( x y z )" at w and returns the end.
+inline char* put_point(char* w, const int_triple& point)
+{
+    w[0] = '(';
+    w[1] = ' ';
+    w = put_integer(w + 2, point.x);
+    *w++ = ' ';
+    w = put_integer(w, point.y);
+    *w++ = ' ';
+    w = put_integer(w, point.z);
+    w[0] = ' ';
+    w[1] = ')';
+    return w + 2;
+}
+
+// A number as the fast route reads a fractional coordinate: sign, whole
+// part, digits after the point.
+struct plain_number {
+    bool negative;
+    std::int64_t whole;
+    std::string_view fraction;
+};
+
+// Reads a number with no exponent and at most 18 digits before the point.
+// Returns its end, or nullptr for anything else, which the general route
+// then decides on.
+inline const char* read_plain_number(const char* p, plain_number& n)
+{
+    n.negative = false;
+    if (is_sign(*p)) n.negative = *p++ == '-';
+    const char* digits = p;
+    const std::uint64_t word = eight_bytes::load(p);
+    const int count = eight_bytes::leading_digits(word);
+    std::int64_t whole = static_cast<std::int64_t>(eight_bytes::digits_value(word, count ? count : 1));
+    p += count;
+    if (count == 8) {
+        for (; is_digit(*p); ++p) {
+            if (p - digits == 18) return nullptr; // too long to add in 64 bits
+            whole = whole * 10 + (*p - '0');
+        }
+    }
+    if (p == digits) return nullptr;
+    n.whole = whole;
+    n.fraction = {};
+    if (after_number[static_cast<unsigned char>(*p)]) {
+        if (*p != '.' || !is_digit(p[1])) return nullptr;
+        const char* fraction = ++p;
+        while (is_digit(*p)) ++p;
+        n.fraction = std::string_view(fraction, static_cast<std::size_t>(p - fraction));
+        if (*p == 'e' || *p == 'E') return nullptr;
+    }
+    return p;
+}
+
+// Writes the moved point at w and widens the bounds; false, with nothing
+// written, when it falls outside 32 bits.
+inline bool put_moved_point(const std::int64_t (&xyz)[3], const int_triple& offsets, char*& w, bounds& b)
+{
+    const std::int64_t x = xyz[0] + offsets.x, y = xyz[1] + offsets.y, z = xyz[2] + offsets.z;
+    if (!fit_32_bits(x, y, z)) return false;
+    const int_triple moved{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)};
+    w = put_point(w, moved);
+    bounds_include(b, moved);
+    return true;
+}
+
+// A point group other than one written as this tool writes it: integers
+// with any white space, or plain fractions. Kept out of line, so that the
+// common case keeps its registers.
+[[gnu::noinline]] inline const char* move_other_point(const char* open, const char* end, const int_triple& offsets,
+                                                      char*& w, bounds& b)
+{
+    std::int64_t xyz[3];
+    // Lambdas rather than function pointers, so that the reads are inlined.
+    if (const char* close =
+                read_point(open, end, xyz, [](const char* q, std::int64_t& v) { return read_integer<true>(q, v); }))
+        return put_moved_point(xyz, offsets, w, b) ? close + 1 : nullptr;
+    plain_number numbers[3];
+    const char* close =
+            read_point(open, end, numbers, [](const char* q, plain_number& n) { return read_plain_number(q, n); });
+    if (!close) return nullptr;
+    moved_value value[3];
+    *w++ = '(';
+    for (int i = 0; i < 3; ++i) {
+        *w++ = ' ';
+        w = put_moved_decimal(w, numbers[i].negative, numbers[i].whole, numbers[i].fraction, offsets.at(i), value[i]);
+        if (!w) return nullptr;
+    }
+    w[0] = ' ';
+    w[1] = ')';
+    w += 2;
+    include_moved(b, value);
+    return close + 1;
+}
+
+// A point group at `open`, moved and written at w: returns just past the
+// group, or nullptr with nothing written (bounds may have been widened by
+// a point the general route widens them by again). Always inlined, so that
+// w stays in a register.
+[[gnu::always_inline]] inline const char* move_point(const char* open, const char* end, const int_triple& offsets,
+                                                     char*& w, bounds& b)
+{
+    std::int64_t xyz[3];
+    if (const char* close = read_written_point(open, xyz))
+        return put_moved_point(xyz, offsets, w, b) ? close + 1 : nullptr;
+    return move_other_point(open, end, offsets, w, b);
+}
+
+// Copies text from p up to the next '(' or LF, lowered if asked, to w, and
+// returns where it stopped; nullptr when it meets a double quote (which the
+// key rules must see) or reaches `limit` first. Whole words are written
+// even where fewer bytes count: the output has room to spare.
+inline const char* copy_to_stop(const char* p, const char* limit, bool lower, char*& w)
+{
+    for (; p < limit; p += 8, w += 8) {
+        std::uint64_t x = eight_bytes::load(p);
+        // Each has_byte marks its first match exactly, so the lowest mark
+        // of them all is the first place to stop.
+        const std::uint64_t stops =
+                eight_bytes::has_byte(x, '(') | eight_bytes::has_byte(x, '"') | eight_bytes::has_byte(x, '\n');
+        if (lower) x = eight_bytes::lower(x);
+        eight_bytes::store(w, x);
+        if (stops) {
+            const int k = eight_bytes::first_marked(stops);
+            w += k;
+            p += k;
+            return *p == '"' ? nullptr : p;
+        }
+    }
+    return nullptr;
+}
+
+// A line of points and text in the world, without quotes, rewritten
+// without looking for its end first: its LF is met on the way (a CR before
+// it is copied as text).
+[[gnu::always_inline]] inline const char* face_line(const char* begin, const char* readable, bool lower,
+                                                     const int_triple offsets, bounds& b, byte_buffer& out)
+{
+    // Groups must close before the limit, and text must stop before it, so
+    // the output fits its room.
+    const char* const limit = read_limit(begin, readable);
+    char* const start = out.room(max_output);
+    char* w = start;
+    const char* p = begin;
+    // A local copy the compiler can keep in registers (stores through w
+    // could otherwise be changing it); given back once the line is done.
+    bounds box = b;
+    for (;;) {
+        if (p[0] == ' ' && p[1] == '(') {
+            // Between the points of a face: nothing to lower or look at.
+            *w++ = ' ';
+            ++p;
+        } else if (*p != '(') {
+            p = copy_to_stop(p, limit, lower, w);
+            if (!p) return nullptr;
+            if (*p == '\n') break;
+        }
+        // Scans stop at the LF, which no group holds, so the line's end
+        // need not be known to them.
+        if (!(p = move_point(p, limit, offsets, w, box))) return nullptr;
+    }
+    *w++ = '\n';
+    out.commit(static_cast<std::size_t>(w - start));
+    b = box;
+    return p + 1;
+}
+
+// A comment line without a group, copied through its LF a word at a time.
+inline const char* comment_line(const char* begin, const char* readable, byte_buffer& out)
+{
+    const char* const limit = read_limit(begin, readable);
+    char* const start = out.room(max_line + 8);
+    char* w = start;
+    for (const char* p = begin; p < limit; p += 8, w += 8) {
+        const std::uint64_t x = eight_bytes::load(p);
+        eight_bytes::store(w, x);
+        const std::uint64_t line_end = eight_bytes::has_byte(x, '\n');
+        const std::uint64_t open = eight_bytes::has_byte(x, '(');
+        if (!(line_end | open)) continue;
+        // Both mark their first match exactly: whichever is lower comes first.
+        if (!line_end || (open && std::countr_zero(open) < std::countr_zero(line_end))) return nullptr;
+        const int k = eight_bytes::first_marked(line_end) + 1;
+        out.commit(static_cast<std::size_t>(w + k - start));
+        return p + k;
+    }
+    return nullptr;
+}
+
+} // namespace fast_path

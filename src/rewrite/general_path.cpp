@@ -1,0 +1,67 @@
+#include "rewrite/general_path.h"
+
+#include "rewrite/group_rules.h"
+#include "rewrite/key_rules.h"
+#include "text/map_syntax.h"
+#include "texture/texture_lock.h"
+
+namespace {
+
+// The texture edits of a face in the given form, starting at `from`.
+face_kind lock_face(line_mode mode, const char* from, const char* end, const rewrite_settings& settings,
+                    face_lock& lock)
+{
+    switch (mode) {
+    case line_mode::brush_def: return lock_brush_primitive_texture(from, end, settings.offsets, lock);
+    case line_mode::plane_brush: return lock_plane_primitive_texture(from, end, settings.offsets, lock);
+    default: return lock_face_texture(from, end, settings.offsets, settings.classic_axes, lock);
+    }
+}
+
+void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settings, map_tally& tally)
+{
+    face_lock lock;
+    const face_kind kind = lock_face(mode, w.line.begin, w.line.end, settings, lock);
+    if (kind == face_kind::kept) ++w.report.kept_faces;
+    if (kind == face_kind::locked) ++tally.locked_faces;
+    w.set_texture_edits(lock);
+    if (kind != face_kind::not_face) return;
+    // Text before the first point makes it no face the lock can trust, but
+    // its points still move: count it if the rest reads as a face.
+    const char* first_open = find_char(w.line.begin, w.line.end, '(');
+    face_lock ignored;
+    if (first_open < w.line.end && lock_face(mode, first_open, w.line.end, settings, ignored) != face_kind::not_face)
+        ++w.report.kept_faces;
+}
+
+// The group at `open` by the rules of the line's mode.
+const char* group_rule(line_writer& w, const char* open, line_mode mode, const rewrite_settings& settings,
+                       map_context& context, bounds& b)
+{
+    switch (mode) {
+    case line_mode::patch: return patch_group(w, open, settings.offsets, b);
+    case line_mode::plane_brush: return plane_group(w, open, settings.offsets, context.scratch);
+    case line_mode::untracked: return kept_group(w, open, w.line.end, false);
+    default: return world_group(w, open, settings.offsets, b, mode == line_mode::brush_def);
+    }
+}
+
+} // namespace
+
+line_report rewrite_general_line(const line_parts& line, bool lower, const rewrite_settings& settings,
+                                 map_context& context, bounds& b, byte_buffer& out)
+{
+    line_writer w(line, lower, out, settings.exact);
+    const line_mode mode = context.mode();
+    if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked)
+        lock_texture(w, mode, settings, context.tally);
+    const char* cursor = line.begin;
+    for (const char* open = find_char(cursor, line.end, '('); open < line.end;
+         open = find_char(cursor, line.end, '(')) {
+        if (!copy_with_keys(w, cursor, open, settings.offsets, true)) return w.report;
+        if (!(cursor = group_rule(w, open, mode, settings, context, b))) return w.report;
+    }
+    if (origin_rule(w, cursor, settings.offsets, context, b)) return w.report;
+    if (copy_with_keys(w, cursor, line.end, settings.offsets, false)) w.put(line.eol);
+    return w.report;
+}

@@ -1,0 +1,86 @@
+#include "rewrite/group_rules.h"
+
+#include "text/map_syntax.h"
+
+namespace {
+
+bool is_texture_matrix(const char* open, const char* end)
+{
+    map_number rows[2][3];
+    return scan_texture_matrix(open, end, rows) != nullptr;
+}
+
+const char* control_point(line_writer& w, const char* open, const char* limit, const int_triple& offsets, bounds& b)
+{
+    map_number numbers[5];
+    const char* close = numbers_group(open, limit, numbers, 5);
+    if (!close) return kept_group(w, open, limit, false);
+
+    moved_value value[3];
+    const char* cursor = open;
+    for (int i = 0; i < 3; ++i) {
+        w.copy_up_to(cursor, numbers[i]);
+        if (!w.put_moved_coordinate(numbers[i], i, offsets, value[i])) return nullptr;
+        cursor = numbers[i].text.data() + numbers[i].text.size();
+    }
+    include_moved(b, value);
+    w.copy(cursor, close + 1);
+    return close + 1;
+}
+
+} // namespace
+
+const char* kept_group(line_writer& w, const char* open, const char* limit, bool silent)
+{
+    const char* after = group_end(open, limit);
+    if (!silent && has_digit(open, after)) {
+        std::size_t quotes = 0;
+        for (const char* p = w.line.begin; p < open; ++p) quotes += *p == '"';
+        if (quotes % 2 == 0) ++w.report.kept_groups;
+    }
+    w.copy(open, after);
+    return after;
+}
+
+const char* world_group(line_writer& w, const char* open, const int_triple& offsets, bounds& b,
+                        bool matrices_are_texture)
+{
+    const char* const end = w.line.end;
+    map_number numbers[3];
+    if (const char* close = numbers_group(open, end, numbers, 3)) {
+        w.put("( ");
+        if (!w.put_moved_point(numbers, offsets, b)) return nullptr;
+        w.put(' ');
+        return close;
+    }
+    return kept_group(w, open, end, matrices_are_texture && is_texture_matrix(open, end));
+}
+
+const char* patch_group(line_writer& w, const char* open, const int_triple& offsets, bounds& b)
+{
+    const char* limit = matching_close(open, w.line.end);
+    const char* after = limit == w.line.end ? limit : limit + 1;
+    if (find_char(open + 1, after, '(') == after) return kept_group(w, open, w.line.end, only_numbers(open, limit));
+
+    const char* cursor = open;
+    for (const char* inner = find_char(open + 1, limit, '('); inner < limit; inner = find_char(cursor, limit, '(')) {
+        w.copy(cursor, inner);
+        cursor = control_point(w, inner, limit, offsets, b);
+        if (!cursor) return nullptr;
+    }
+    w.copy(cursor, after);
+    return after;
+}
+
+const char* plane_group(line_writer& w, const char* open, const int_triple& offsets, plane_scratch& scratch)
+{
+    const char* const end = w.line.end;
+    map_number plane[4];
+    if (const char* close = numbers_group(open, end, plane, 4)) {
+        w.copy_up_to(open, plane[3]);
+        w.put_plane_distance(plane, offsets, scratch);
+        w.copy(plane[3].text.data() + plane[3].text.size(), close + 1);
+        return close + 1;
+    }
+    return kept_group(w, open, end, is_texture_matrix(open, end));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// One pass over an input map: every line rewritten, the output written when
+// there is one, and what a run reports gathered on the way.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "io/line_reader.h"
+#include "io/run_system.h"
+#include "map/bounds.h"
+#include "map/map_context.h"
+#include "rewrite/map_rewriter.h"
+#include "rewrite/warnings.h"
+
+class map_geometry;
+
+struct pass_settings {
+    rewrite_settings rewrite;
+    output_sink* output = nullptr;    // where the map goes; none for a pass that only reads
+    map_geometry* geometry = nullptr; // takes the map's lines when given; the pass ends at its breach
+};
+
+enum class pass_end {
+    done,
+    out_of_range,   // a moved coordinate left 32 bits (on context.lines)
+    limit_exceeded, // see the geometry's breach
+    write_failed,   // see error
+    stopped,        // a signal asked the run to stop
+};
+
+struct pass_result {
+    pass_end end = pass_end::done;
+    bounds box = bounds_init();
+    map_context context;
+    run_warnings warnings;
+    bool looks_binary = false; // a NUL byte in the first 64 KiB
+    std::string error;
+};
+
+// Reads the input to its end (or to the first failure). Read errors are the
+// reader's to tell.
+pass_result run_pass(line_reader& reader, const pass_settings& settings);
+
+// Reads the input to its end only for its geometry (stopping early at a
+// breach of the limit the geometry watches). Read errors are the reader's
+// to tell.
+void geometry_pass(line_reader& reader, map_geometry& geometry);

@@ -1,0 +1,182 @@
+// How a map's lines are rewritten.
+//
+// Every line is counted and classified once, here, by classify_line(): a
+// structure line (a lone brace or a block keyword, which the map context
+// follows), a comment, a plain line (nothing to move), a key line (an
+// origin or group transform to move, no group) or a group line. What
+// depends on the kind alone is decided here too: structure and plain lines
+// are copied as they are, comments are copied whole, and a line is lowered
+// when it holds a group (unless --keep-case).
+//
+// Lines with something to move then take one of two routes:
+// - the fast route (fast_path.h): comments and the point lines of the
+//   world, rewritten in one pass eight bytes at a time, without first
+//   looking for the line's end. Most of a map's bytes take it, and it is
+//   what makes the tool as fast as it is.
+// - the general route (general_path.cpp, with key_rules.cpp and
+//   group_rules.cpp): every form, key, block and texture lock, for lines of
+//   any shape.
+// A fast writer that meets anything it does not handle writes nothing and
+// hands the line on, so both routes must write the same bytes: rewrite_line
+// always takes the general route, and the tests and the fuzzer compare it
+// with rewrite_block.
+
+#include "rewrite/map_rewriter.h"
+
+#include "rewrite/fast_path.h"
+#include "rewrite/general_path.h"
+#include "rewrite/key_rules.h"
+#include "rewrite/line_writer.h"
+#include "text/lowered_copy.h"
+#include "text/map_syntax.h"
+
+namespace {
+
+enum class line_kind {
+    unknown,   // not yet: the first bytes do not tell
+    structure, // a lone brace or a block keyword
+    comment,   // starts with "//"
+    plain,     // neither a group nor a key to move
+    keys,      // no group, but an origin or group transform
+    groups,    // holds a '('
+};
+
+// The kind of a line from its first bytes, where they decide it: once the
+// map's first content line is known, a brace followed by LF is a structure
+// line, "//" starts a comment, and '(' a group line. Anything else is left
+// to the whole line. The line must end with an LF, so that p[1] exists.
+inline line_kind kind_from_start(const char* p, const map_context& context)
+{
+    if (!context.seen_content) return line_kind::unknown;
+    if ((p[0] == '{' || p[0] == '}') && p[1] == '\n') return line_kind::structure;
+    if (p[0] == '/' && p[1] == '/') return line_kind::comment;
+    if (p[0] == '(') return line_kind::groups;
+    return line_kind::unknown;
+}
+
+// Lines that hold a group are lowered (texture names included), unless
+// --keep-case; structure lines never hold one.
+inline bool lowered(bool has_group, const rewrite_settings& settings) { return has_group && !settings.keep_case; }
+
+// The one classification of a line, which also lets the context take note
+// of structure lines and of the map's first content line. `first_open` is
+// the line's first '(' (or its end).
+line_kind classify_line(const line_parts& line, const char* first_open, map_context& context)
+{
+    if (!line.eol.empty()) {
+        const line_kind kind = kind_from_start(line.begin, context);
+        if (kind == line_kind::structure) context.observe_brace(*line.begin);
+        if (kind != line_kind::unknown) return kind;
+    }
+    if (context.observe(line.content())) return line_kind::structure;
+    if (line.content().starts_with("//")) return line_kind::comment;
+    if (first_open != line.end) return line_kind::groups;
+    return holds_a_key(line.begin, line.end) ? line_kind::keys : line_kind::plain;
+}
+
+// Whether lowering the line changes a key value: it starts with a quote
+// (a key, not a face) and holds a capital.
+bool lowers_a_key_value(const line_parts& line)
+{
+    const char* first = skip_space(line.begin, line.end);
+    if (first == line.end || *first != '"') return false;
+    for (const char* p = first; p < line.end; ++p)
+        if (*p >= 'A' && *p <= 'Z') return true;
+    return false;
+}
+
+// A line by the general route, once counted.
+line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& settings, map_context& context,
+                               bounds& b, byte_buffer& out)
+{
+    const char* first_open = find_char(line.begin, line.end, '(');
+    const line_kind kind = classify_line(line, first_open, context);
+    const bool lower = lowered(first_open != line.end, settings);
+    if (kind == line_kind::groups && context.in_brush()) ++context.tally.faces;
+    if (kind == line_kind::keys || (kind == line_kind::groups && context.mode() != line_mode::relative)) {
+        line_report report = rewrite_general_line(line, lower, settings, context, b, out);
+        // A key line such as "message" "Red (Side)" is lowered too: say so.
+        if (lower && kind == line_kind::groups && lowers_a_key_value(line)) report.lowered_values = 1;
+        return report;
+    }
+    // Everything else is copied: lines of entities stored relative to their
+    // origin among them.
+    copy_text(line.begin, line.end, lower, out);
+    out.append(line.eol);
+    return {};
+}
+
+// A line by the fast route, for the kinds its first bytes tell: just past
+// the line when it was written, else nullptr with nothing written.
+[[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
+                                                     const rewrite_settings& settings, map_context& context, bounds& b,
+                                                     byte_buffer& out)
+{
+    switch (kind_from_start(p, context)) {
+    case line_kind::structure: {
+        context.observe_brace(*p);
+        char* w = out.room(2);
+        w[0] = p[0];
+        w[1] = '\n';
+        out.commit(2);
+        return p + 2;
+    }
+    case line_kind::comment: return fast_path::comment_line(p, readable, out);
+    case line_kind::groups: {
+        if (settings.texture_lock || context.mode() != line_mode::world) return nullptr;
+        const char* next = fast_path::face_line(p, readable, lowered(true, settings), settings.offsets, b, out);
+        if (next && context.depth >= 2) ++context.tally.faces;
+        return next;
+    }
+    default: return nullptr;
+    }
+}
+
+// The lines of [begin, end), as rewrite_block says; the fast route is taken
+// where it can be when `readable` is the end of what may be read, never
+// when it is nullptr.
+std::size_t rewrite_span(const char* const begin, const char* const end, const char* readable,
+                         const rewrite_settings& settings, map_context& context, bounds& b, byte_buffer& out,
+                         line_report& report)
+{
+    // The fast route finds a line's LF as it goes; a last line without one
+    // is left to the general route, which knows where it ends.
+    const char* terminated = readable ? end : begin;
+    while (terminated > begin && terminated[-1] != '\n') --terminated;
+    const char* p = begin;
+    while (p < end) {
+        ++context.lines;
+        if (p < terminated) {
+            if (const char* next = fast_line(p, readable, settings, context, b, out)) {
+                p = next;
+                continue;
+            }
+        }
+        const char* nl = find_char(p, end, '\n');
+        const char* stop = nl == end ? end : nl + 1;
+        const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        p = stop;
+        report = rewrite_whole_line(line, settings, context, b, out);
+        if (report.out_of_range || report.says_anything()) return static_cast<std::size_t>(p - begin);
+    }
+    report = {};
+    return static_cast<std::size_t>(end - begin);
+}
+
+} // namespace
+
+std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& settings, map_context& context,
+                          bounds& b, byte_buffer& out, line_report& report)
+{
+    const std::string_view text = lines.text();
+    const char* readable = settings.exact ? nullptr : lines.readable_end();
+    return rewrite_span(text.data(), text.data() + text.size(), readable, settings, context, b, out, report);
+}
+
+line_report rewrite_line(std::string_view line, const rewrite_settings& settings, map_context& context, bounds& b,
+                         byte_buffer& out)
+{
+    line_report report;
+    rewrite_span(line.data(), line.data() + line.size(), nullptr, settings, context, b, out, report);
+    return report;
+}

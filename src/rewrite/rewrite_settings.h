@@ -1,0 +1,34 @@
+#pragma once
+
+// What a rewrite is asked to do, and what one line of it reports: the types
+// the rewriter and the writers below it share.
+
+#include "map/axis_rule.h"
+#include "text/int_triple.h"
+
+class exact_bounds;
+
+struct rewrite_settings {
+    int_triple offsets;
+    bool keep_case = false;
+    bool texture_lock = false;
+    axis_rule classic_axes = axis_rule::largest; // for texture lock on classic faces
+    // When set, every moved coordinate is noted there as written, and every
+    // line takes the general route, where the written text is at hand.
+    exact_bounds* exact = nullptr;
+};
+
+// What one line left unmoved, or could not move.
+struct line_report {
+    int kept_groups = 0;     // groups that look like data but are not a known form
+    int kept_origins = 0;    // origin values that are not three numbers
+    int kept_transforms = 0; // group transforms that are not sixteen numbers
+    int kept_faces = 0;      // faces whose texture offsets texture lock could not set
+    int lowered_values = 0;  // a key value lowered because its line holds a '('
+    bool out_of_range = false;
+
+    bool says_anything() const
+    {
+        return kept_groups | kept_origins | kept_transforms | kept_faces | lowered_values;
+    }
+};

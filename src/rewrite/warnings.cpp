@@ -1,0 +1,142 @@
+#include "rewrite/warnings.h"
+
+#include <vector>
+
+void warning_tally::add(int n, std::int64_t line)
+{
+    if (n <= 0) return;
+    if (count == 0) first_line = line;
+    count += n;
+}
+
+void run_warnings::add(const line_report& report, std::int64_t line)
+{
+    groups.add(report.kept_groups, line);
+    origins.add(report.kept_origins, line);
+    transforms.add(report.kept_transforms, line);
+    faces.add(report.kept_faces, line);
+    lowered_values.add(report.lowered_values, line);
+}
+
+void run_warnings::take_map_findings(const run_warnings& pass)
+{
+    groups = pass.groups;
+    origins = pass.origins;
+    transforms = pass.transforms;
+    faces = pass.faces;
+    lowered_values = pass.lowered_values;
+    open_braces = pass.open_braces;
+    outer_open_line = pass.outer_open_line;
+    foreign_references = pass.foreign_references;
+}
+
+void run_warnings::at_end(const map_context& context)
+{
+    open_braces = context.depth;
+    outer_open_line = context.outer_open_line;
+}
+
+namespace {
+
+std::string counted(std::int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+warning_entry kept_entry(const run_warnings& w)
+{
+    struct kind {
+        const warning_tally& tally;
+        const char* one;
+        const char* many;
+    };
+    const kind kinds[] = {{w.groups, "group", "groups"},
+                          {w.origins, "origin value", "origin values"},
+                          {w.transforms, "group transform", "group transforms"}};
+    std::vector<std::string> parts;
+    std::int64_t total = 0, first = 0;
+    for (const kind& k : kinds) {
+        if (k.tally.count == 0) continue;
+        parts.push_back(counted(k.tally.count, k.one, k.many));
+        if (total == 0 || k.tally.first_line < first) first = k.tally.first_line;
+        total += k.tally.count;
+    }
+    if (parts.empty()) return {};
+    std::string what = parts[0];
+    for (std::size_t i = 1; i < parts.size(); ++i) what += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return {"kept_values", total, first,
+            what + (total == 1 ? " was not a point and was left unchanged" : " were not points and were left unchanged") +
+                    " (first on line " + std::to_string(first) + ")"};
+}
+
+} // namespace
+
+std::vector<warning_entry> warning_entries(const run_warnings& w)
+{
+    std::vector<warning_entry> entries;
+    for (const std::string& note : w.offset_notes) entries.push_back({"offset_text_ignored", 1, 0, note});
+    if (warning_entry kept = kept_entry(w); kept.count > 0) entries.push_back(kept);
+    if (w.faces.count > 0)
+        entries.push_back({"kept_texture_offsets", w.faces.count, w.faces.first_line,
+                           counted(w.faces.count, "face", "faces") + (w.faces.count == 1 ? " kept its" : " kept their") +
+                                   " texture offsets (first on line " + std::to_string(w.faces.first_line) + ")"});
+    if (w.open_braces > 0)
+        entries.push_back({"open_braces", w.open_braces, w.outer_open_line,
+                           "the map ends inside " + counted(w.open_braces, "open brace", "open braces") +
+                                   " (the outermost opened on line " + std::to_string(w.outer_open_line) + ")"});
+    for (const std::string& name : w.binary_inputs)
+        entries.push_back({"not_map_text", 1, 0,
+                           "'" + name + "' does not look like map text (it holds a NUL byte in its first 64 KiB)"});
+    if (w.lowered_values.count > 0)
+        entries.push_back({"lowered_key_values", w.lowered_values.count, w.lowered_values.first_line,
+                           counted(w.lowered_values.count, "key value was", "key values were") +
+                                   " lowercased because their line holds a '(' (first on line " +
+                                   std::to_string(w.lowered_values.first_line) + "); --keep-case keeps them"});
+    if (w.no_points) entries.push_back({"no_points", 1, 0, "no points were found in the map"});
+    if (!w.renames.empty()) {
+        std::string list;
+        for (const auto& [from, to] : w.renames) list += (list.empty() ? "" : ", ") + from + " to " + to;
+        entries.push_back({"renamed_names", static_cast<std::int64_t>(w.renames.size()), 0,
+                           counted(static_cast<std::int64_t>(w.renames.size()), "name", "names") +
+                                   " the base map uses too " + (w.renames.size() == 1 ? "was" : "were") +
+                                   " renamed: " + list});
+    }
+    if (w.foreign_references.count > 0)
+        entries.push_back({"references_to_base", w.foreign_references.count, w.foreign_references.first_line,
+                           counted(w.foreign_references.count, "reference", "references") +
+                                   " to names only the base map defines would connect the maps (first on line " +
+                                   std::to_string(w.foreign_references.first_line) + ")"});
+    if (!w.differing_world_keys.empty()) {
+        std::string keys;
+        for (const std::string& key : w.differing_world_keys) keys += (keys.empty() ? "'" : ", '") + key + "'";
+        const bool one = w.differing_world_keys.size() == 1;
+        entries.push_back({"world_keys_differ", static_cast<std::int64_t>(w.differing_world_keys.size()), 0,
+                           std::string(one ? "the world key " : "the world keys ") + keys +
+                                   (one ? " differs" : " differ") +
+                                   " between the two maps; the base map's value was kept"});
+    }
+    if (!w.added_world_keys.empty()) {
+        std::string keys;
+        for (const auto& [key, value] : w.added_world_keys)
+            keys += (keys.empty() ? "'" : ", '") + key + "' '" + value + "'";
+        const bool one = w.added_world_keys.size() == 1;
+        entries.push_back({"world_keys_added", static_cast<std::int64_t>(w.added_world_keys.size()), 0,
+                           std::string(one ? "the world key " : "the world keys ") + keys + " of the merged map " +
+                                   (one ? "was" : "were") + " added to the base map's world"});
+    }
+    if (w.empty_brushes.count > 0)
+        entries.push_back({"brushes_without_volume", w.empty_brushes.count, w.empty_brushes.first_line,
+                           counted(w.empty_brushes.count, "brush", "brushes") +
+                                   (w.empty_brushes.count == 1 ? " encloses no volume and was counted by its points"
+                                                               : " enclose no volume and were counted by their points") +
+                                   " (first ending on line " +
+                                   std::to_string(w.empty_brushes.first_line) + ")"});
+    return entries;
+}
+
+std::string warning_message(const run_warnings& warnings)
+{
+    std::string text;
+    for (const warning_entry& e : warning_entries(warnings)) text += "mapshift: warning: " + e.text + "\n";
+    return text;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "map/map_context.h"
+#include "rewrite/rewrite_settings.h"
+
+// How often something was left unchanged, and the first line it happened on.
+struct warning_tally {
+    std::int64_t count = 0;
+    std::int64_t first_line = 0;
+
+    void add(int n, std::int64_t line);
+};
+
+struct run_warnings {
+    warning_tally groups;
+    warning_tally origins;
+    warning_tally transforms;
+    warning_tally faces;
+    warning_tally lowered_values; // key values lowered because their line holds a '('
+    int open_braces = 0;               // left open at the end of the map
+    std::int64_t outer_open_line = 0;
+    // What the run as a whole found.
+    std::vector<std::string> offset_notes; // offsets read although text followed them
+    std::vector<std::string> binary_inputs; // inputs with a NUL byte early on, by name
+    bool no_points = false;
+    warning_tally empty_brushes; // brushes whose planes enclose no volume
+    // Merging (--into):
+    std::vector<std::pair<std::string, std::string>> renames; // IN's names the base map uses too
+    warning_tally foreign_references;                         // IN's references to names only the base defines
+    std::vector<std::string> differing_world_keys;            // kept as the base map has them
+    std::vector<std::pair<std::string, std::string>> added_world_keys; // IN's world keys the base lacked
+
+    void add(const line_report& report, std::int64_t line);
+    // What a pass over the map found, the run's own findings kept.
+    void take_map_findings(const run_warnings& pass);
+    void at_end(const map_context& context);
+};
+
+// One warning: a name scripts may rely on, how many and where first (0:
+// nowhere in particular), and its text.
+struct warning_entry {
+    std::string kind;
+    std::int64_t count = 0;
+    std::int64_t first_line = 0;
+    std::string text;
+};
+
+// Every warning the run has, in the order they are printed.
+std::vector<warning_entry> warning_entries(const run_warnings& warnings);
+
+// The run's warning lines, line ends included; empty when there is nothing to say.
+std::string warning_message(const run_warnings& warnings);

@@ -1,0 +1,459 @@
+#include "run/run.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "io/line_reader.h"
+#include "io/run_system.h"
+#include "io/safe_output.h"
+#include "map/bounds.h"
+#include "map/map_geometry.h"
+#include "map/map_survey.h"
+#include "merge/map_merge.h"
+#include "place/placement.h"
+#include "place/plan_svg.h"
+#include "platform/platform.h"
+#include "rewrite/map_pass.h"
+#include "rewrite/warnings.h"
+#include "run/command_line.h"
+#include "run/run_report.h"
+#include "run/version.h"
+
+namespace {
+
+constexpr int exit_failed = 1;
+constexpr int exit_usage = 2;
+constexpr int exit_beyond_limit = 3;
+constexpr int exit_signal_base = 128;
+
+std::string input_name(const std::string& path)
+{
+    return path == "-" ? "standard input" : path;
+}
+
+std::string plan_clash(const command_line& command, bool map_on_stdout);
+
+// A report of what the command line asks for, before anything is done.
+run_report report_for(const command_line& command)
+{
+    run_report report;
+    report.input_path = command.input_path;
+    report.output_path = command.output_path;
+    report.dry_run = command.dry_run;
+    report.plan_path = command.plan_path;
+    report.offsets_given = report.offsets_applied = command.offsets;
+    report.limit = command.limit;
+    return report;
+}
+
+// One run of the tool on its files: what it has done so far, and how it
+// ends. Every way out goes through finish(), so the report (--json) is
+// printed whatever the outcome.
+class map_run {
+public:
+    map_run(const command_line& command, run_system& system)
+        : command_(command), system_(system), output_(system.new_output())
+    {
+        report_ = report_for(command);
+        warnings_.offset_notes = command.offset_notes;
+    }
+
+    int run();
+
+private:
+    bool place(platform::file& input, rewrite_settings& settings);
+    // Whether this run needs the map's geometry (placing, reporting, drawing).
+    bool wants_geometry() const
+    {
+        return command_.limit || command_.json || system_.wants_report() || !command_.plan_path.empty();
+    }
+    bool check_limit_first(platform::file& input, const rewrite_settings& settings);
+    int move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
+    int merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
+    bool read_again(const line_reader& reader, platform::file& input);
+    void note_findings(const bounds& moved, const map_geometry& geometry);
+    int write_outputs(const plan_view& view);
+
+    int fail(int status, const std::string& message)
+    {
+        system_.print_err("mapshift: " + message + "\n");
+        report_.error = message;
+        return finish(status);
+    }
+    int fail(const std::string& message) { return fail(exit_failed, message); }
+    int fail_out_of_range(std::int64_t line)
+    {
+        output_->abandon();
+        return fail(input_name(command_.input_path) + ":" + std::to_string(line) +
+                    ": a moved coordinate is outside the signed 32-bit range");
+    }
+    int fail_beyond_limit(const limit_breach& breach, const std::string& path, const std::string& whose = "")
+    {
+        output_->abandon();
+        report_.breach = breach;
+        return fail(exit_beyond_limit, limit_message(input_name(path), breach, *command_.limit, whose));
+    }
+    // What a pass that ended early had read: the report says so.
+    void note_reading(const map_context& context, bool complete)
+    {
+        report_.lines_read = context.lines;
+        report_.complete = complete;
+    }
+    // A caught SIGINT, SIGTERM or SIGHUP: the temporary file goes, the old
+    // output stays, and the status says which signal, as a shell would.
+    int stop()
+    {
+        const bool replacing = output_->replacing();
+        output_->abandon();
+        const int signal_number = platform::stop_request();
+        system_.print_err("mapshift: interrupted by " + platform::stop_request_name(signal_number) +
+                              (replacing ? "; no output file was changed\n" : "; the output is incomplete\n"));
+        return exit_signal_base + signal_number;
+    }
+    int finish(int status)
+    {
+        status_ = status;
+        // The summary goes where the map does not.
+        const bool summary_on_stderr = command_.output_path == "-";
+        auto summary = [&](const std::string& text) {
+            return summary_on_stderr ? system_.print_err(text) : system_.print_out(text);
+        };
+        if (status == 0 && !command_.json && !summary(bounds_summary(report_.after))) {
+            system_.print_err("mapshift: cannot write the summary line\n");
+            return exit_failed;
+        }
+        system_.print_err(warning_message(warnings_));
+        report_.exit_status = status;
+        report_.warnings = warning_entries(warnings_);
+        if (system_.wants_report()) system_.take_report(report_json(report_));
+        if (command_.json) {
+            if (!summary(report_json(report_)) && status == 0) {
+                system_.print_err("mapshift: cannot write the report\n");
+                return exit_failed;
+            }
+        }
+        return status;
+    }
+
+    const command_line& command_;
+    run_system& system_;
+    run_report report_;
+    run_warnings warnings_;
+    std::unique_ptr<output_sink> output_;
+    int status_ = 0; // how the run ended, once it has
+};
+
+// --center: a first pass finds the map's geometry, and the offset that
+// centres it is added to the offsets given.
+bool map_run::place(platform::file& input, rewrite_settings& settings)
+{
+    line_reader reader(input);
+    map_geometry found;
+    geometry_pass(reader, found);
+    if (!read_again(reader, input)) return false;
+    const offset64 center = center_offsets(found.bounds(), *command_.center_grid);
+    int_triple total;
+    if (!add_offsets(command_.offsets, center, total)) {
+        fail(exit_usage, "the offsets given plus those --center adds, " + triple_text(command_.offsets) + " + " +
+                                 offset_text(center) + ", are outside the signed 32-bit range");
+        return false;
+    }
+    report_.center_offsets = center;
+    report_.offsets_applied = settings.offsets = total;
+    system_.print_err("mapshift: --center adds " + offset_text(center) + "; moving by " + triple_text(total) + "\n");
+    return true;
+}
+
+// --limit with the map going to standard output: checked on a first pass,
+// before anything is written.
+bool map_run::check_limit_first(platform::file& input, const rewrite_settings& settings)
+{
+    line_reader reader(input);
+    map_geometry checked;
+    checked.watch_limit(*command_.limit, settings.offsets);
+    geometry_pass(reader, checked);
+    if (checked.breach()) {
+        report_.breach = checked.breach();
+        report_.geometry_before = checked.bounds();
+        report_.complete = false;
+        return false;
+    }
+    return read_again(reader, input);
+}
+
+// After a first pass: back to the input's start, or false having failed
+// (unless a stop was asked for, which the caller answers).
+bool map_run::read_again(const line_reader& reader, platform::file& input)
+{
+    std::string error;
+    if (reader.error().empty() && !platform::stop_request() && input.rewind(error)) return true;
+    if (!platform::stop_request())
+        fail("cannot read input '" + command_.input_path + "': " + (error.empty() ? reader.error() : error));
+    return false;
+}
+
+// The run's own findings, once the map went through.
+void map_run::note_findings(const bounds& moved, const map_geometry& geometry)
+{
+    warnings_.no_points = moved.points == 0;
+    warnings_.empty_brushes.add(static_cast<int>(geometry.empty_brushes()), geometry.first_empty_line());
+}
+
+// The picture, then the map: if the picture cannot be written, the map is
+// not replaced.
+int map_run::write_outputs(const plan_view& view)
+{
+    std::string error;
+    if (!command_.plan_path.empty()) {
+        const std::unique_ptr<output_sink> file = system_.new_output();
+        if (!file->open(command_.plan_path, error) || !file->write(plan_svg(view), error) || !file->commit(error)) {
+            output_->abandon();
+            return fail(error);
+        }
+    }
+    if (!command_.dry_run && !output_->commit(error)) return fail(error);
+    return finish(0);
+}
+
+int map_run::move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings)
+{
+    std::string error;
+    if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
+    line_reader reader(input);
+    map_geometry geometry(!command_.plan_path.empty());
+    if (command_.limit) geometry.watch_limit(*command_.limit, settings.offsets);
+    pass_settings main;
+    main.rewrite = settings;
+    if (command_.json || system_.wants_report()) main.rewrite.exact = &report_.exact_after;
+    main.output = command_.dry_run ? nullptr : output_.get();
+    main.geometry = wants_geometry() ? &geometry : nullptr;
+    const pass_result moved = run_pass(reader, main);
+    report_.after = moved.box;
+    report_.tally = moved.context.tally;
+    report_.geometry_before = geometry.bounds();
+    note_reading(moved.context, moved.end == pass_end::done);
+    switch (moved.end) {
+    case pass_end::done: break;
+    case pass_end::stopped: return stop();
+    case pass_end::write_failed: return fail(moved.error);
+    case pass_end::out_of_range: return fail_out_of_range(moved.context.lines);
+    case pass_end::limit_exceeded: return fail_beyond_limit(*geometry.breach(), command_.input_path);
+    }
+    warnings_.take_map_findings(moved.warnings);
+    if (moved.looks_binary) warnings_.binary_inputs.push_back(input_name(command_.input_path));
+    note_findings(moved.box, geometry);
+
+    const std::string read_error = reader.error();
+    const bool changed = read_error.empty() && input_changed(input, before, reader.bytes_read());
+    input.close(error);
+    if (platform::stop_request()) return stop();
+    if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
+    if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
+    return write_outputs({geometry, nullptr, report_.offsets_applied, geometry.bounds(),
+                          geometry.bounds().moved(report_.offsets_applied), command_.limit});
+}
+
+// The picture must never be written over a map of the run: refused before
+// anything is read or written. Empty when the picture has a file of its own.
+std::string plan_clash(const command_line& command, bool map_on_stdout)
+{
+    const std::string& plan = command.plan_path;
+    if (plan.empty()) return {};
+    if (plan == "-")
+        return map_on_stdout ? "--plan=- and the map cannot both go to standard output; give the picture a file" : "";
+    const std::pair<const std::string*, const char*> maps[] = {
+        {&command.input_path, "the input map"}, {&command.output_path, "the output map"}, {&command.base_path, "the base map"}};
+    for (const auto& [path, role] : maps) {
+        if (path->empty() || *path == "-" || !platform::same_file(plan, *path)) continue;
+        return "--plan=" + plan + " names " + role + " '" + *path + "'; give the picture a file of its own";
+    }
+    return {};
+}
+
+int map_run::run()
+{
+    const bool map_on_stdout = command_.output_path == "-" && !command_.dry_run;
+    if (const std::string clash = plan_clash(command_, map_on_stdout); !clash.empty()) return fail(exit_usage, clash);
+    if (command_.limit && command_.input_path == "-" && map_on_stdout)
+        return fail(exit_usage, "--limit cannot check standard input before the map goes to standard output; "
+                                "give the input as a file, or the output");
+    std::string error;
+    platform::file input;
+    platform::file_state input_before;
+    if (!system_.open_input(command_.input_path, input, input_before, error)) return fail(error);
+    if (!command_.base_path.empty() && !input_before.regular)
+        return fail(exit_usage, "--into reads the map to merge twice (once to learn its names), and " +
+                                        input_name(command_.input_path) + " can be read only once; give a file");
+    if (command_.center_grid && !input_before.regular)
+        return fail(exit_usage, "--center reads the input twice to find its centre, and " +
+                                        input_name(command_.input_path) + " can be read only once; give a file");
+    if (command_.limit && map_on_stdout && !input_before.regular)
+        return fail(exit_usage, "--limit reads the input twice when the map goes to standard output, and " +
+                                        input_name(command_.input_path) + " can be read only once; give a file");
+
+    rewrite_settings settings{command_.offsets, command_.keep_case, command_.texture_lock};
+    if (command_.center_grid && !place(input, settings)) return platform::stop_request() ? stop() : status_;
+    if (command_.classic_axes) {
+        settings.classic_axes = *command_.classic_axes;
+    } else if (command_.texture_lock && input_before.regular &&
+               !survey_axis_rule(input, settings.classic_axes, error)) {
+        if (platform::stop_request()) return stop();
+        return fail("cannot read input '" + command_.input_path + "': " + error);
+    }
+    if (command_.limit && map_on_stdout && !check_limit_first(input, settings)) {
+        if (platform::stop_request()) return stop();
+        if (!report_.breach) return status_;
+        return fail(exit_beyond_limit,
+                    limit_message(input_name(command_.input_path), *report_.breach, *command_.limit));
+    }
+    if (!command_.base_path.empty()) return merge(input, input_before, settings);
+    return move(input, input_before, settings);
+}
+
+int map_run::merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings)
+{
+    std::string error;
+    platform::file base_file;
+    platform::file_state base_before;
+    if (command_.base_path == "-") return fail(exit_usage, "--into needs the base map as a file, not standard input");
+    if (!system_.open_input(command_.base_path, base_file, base_before, error)) return fail(error);
+    if (!base_before.regular)
+        return fail(exit_usage, "--into reads the base map twice, and '" + command_.base_path + "' can be read only once");
+    const bool drawn = !command_.plan_path.empty();
+    map_geometry base_geometry(drawn);
+    if (command_.limit) base_geometry.watch_limit(*command_.limit, {0, 0, 0});
+    merge_survey base, in;
+    {
+        line_reader base_reader(base_file);
+        base = survey_for_merge(base_reader, &base_geometry);
+        line_reader in_reader(input);
+        in = survey_for_merge(in_reader, nullptr);
+        if (!base_reader.error().empty()) return fail("cannot read base map '" + command_.base_path + "': " + base_reader.error());
+        if (!in_reader.error().empty()) return fail("cannot read input '" + command_.input_path + "': " + in_reader.error());
+    }
+    if (platform::stop_request()) return stop();
+    if (base.out_of_range_line)
+        return fail(command_.base_path + ":" + std::to_string(base.out_of_range_line) +
+                    ": a coordinate is outside the signed 32-bit range");
+    if (const std::string refusal = merge_refusal(base, command_.base_path, in, command_.input_path); !refusal.empty())
+        return fail(refusal);
+    report_.base_path = command_.base_path;
+    report_.base_exact = base.exact;
+    report_.base_geometry = base_geometry.bounds();
+    if (base.looks_binary) warnings_.binary_inputs.push_back(command_.base_path);
+    if (base_geometry.breach()) return fail_beyond_limit(*base_geometry.breach(), command_.base_path, "the base map");
+    if (!input.rewind(error) || !base_file.rewind(error)) return fail("cannot read the maps again: " + error);
+    const merge_decisions decisions = decide_merge(base, in);
+    if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
+
+    map_geometry geometry(drawn);
+    if (command_.limit) geometry.watch_limit(*command_.limit, settings.offsets);
+    rewrite_settings in_settings = settings;
+    if (command_.json || system_.wants_report()) in_settings.exact = &report_.exact_after;
+    line_reader base_reader(base_file);
+    line_reader in_reader(input);
+    merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings,
+                                      command_.dry_run ? nullptr : output_.get(), geometry);
+    report_.after = merged.box;
+    report_.tally = merged.context.tally;
+    report_.geometry_before = geometry.bounds();
+    note_reading(merged.context, merged.complete);
+    for (const auto& [from, to] : decisions.renames) report_.renames.emplace_back(from, to);
+    if (platform::stop_request()) return stop();
+    if (merged.write_failed) return fail(merged.error);
+    if (merged.out_of_range) return fail_out_of_range(merged.in_line);
+    if (geometry.breach()) return fail_beyond_limit(*geometry.breach(), command_.input_path);
+    warnings_.take_map_findings(merged.warnings);
+    warnings_.renames = report_.renames;
+    warnings_.differing_world_keys = decisions.differing_keys;
+    warnings_.added_world_keys = decisions.new_keys;
+    note_findings(merged.box, geometry);
+
+    const std::string read_error = in_reader.error().empty() ? base_reader.error() : in_reader.error();
+    const bool changed = read_error.empty() && (input_changed(input, before, in_reader.bytes_read()) ||
+                                                input_changed(base_file, base_before, base_reader.bytes_read()));
+    input.close(error);
+    base_file.close(error);
+    if (!read_error.empty()) return fail("cannot read the maps: " + read_error);
+    if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
+                             "' changed while it was read; run again once they are stable");
+    return write_outputs({geometry, &base_geometry, report_.offsets_applied, base_geometry.bounds(),
+                          geometry.bounds().moved(report_.offsets_applied), command_.limit});
+}
+
+// The system's files and streams, for the command line.
+class system_run : public run_system {
+public:
+    bool open_input(const std::string& path, platform::file& input, platform::file_state& state,
+                    std::string& error) override
+    {
+        return open_map_input(path, input, state, error);
+    }
+    std::unique_ptr<output_sink> new_output() override { return std::make_unique<safe_output>(); }
+    bool print_out(std::string_view text) override { return print(stdout, text); }
+    bool print_err(std::string_view text) override { return print(stderr, text); }
+
+private:
+    static bool print(std::FILE* stream, std::string_view text)
+    {
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+    }
+};
+
+// The report of a command line refused before any run (status 2), for
+// --json: what it named, and why it was refused.
+int report_refusal(const command_line& command, std::string why, run_system& system)
+{
+    if (!why.empty() && why.back() == '\n') why.pop_back();
+    run_report report = report_for(command);
+    report.complete = false;
+    report.error = why;
+    report.exit_status = exit_usage;
+    const std::string json = report_json(report);
+    if (command.output_path == "-") system.print_err(json);
+    else system.print_out(json);
+    return exit_usage;
+}
+
+} // namespace
+
+int run_command(const parsed_command& parsed, std::string_view program, run_system& system)
+{
+    switch (parsed.action) {
+    case command_action::usage:
+        // With --json, standard output holds the report alone.
+        if (!parsed.command.json) {
+            system.print_out(usage_line(program));
+            return exit_usage;
+        }
+        system.print_err(usage_line(program));
+        return report_refusal(parsed.command, "wrong number of arguments: " + usage_line(program), system);
+    case command_action::bad_argument:
+        system.print_err("mapshift: " + parsed.message + "\n");
+        if (parsed.command.json) return report_refusal(parsed.command, parsed.message, system);
+        return exit_usage;
+    case command_action::help:
+        system.print_out(help_text(program));
+        return 0;
+    case command_action::version:
+        system.print_out("mapshift " + std::string(mapshift_version) + "\n");
+        return 0;
+    case command_action::run:
+        break;
+    }
+    return map_run(parsed.command, system).run();
+}
+
+int run_mapshift(int argc, char** argv)
+{
+    platform::use_binary_standard_streams();
+    const std::vector<std::string> arguments = platform::arguments(argc, argv);
+    const std::string program = arguments.empty() ? "mapshift" : arguments.front();
+    std::vector<std::string_view> args;
+    for (std::size_t i = 1; i < arguments.size(); ++i) args.push_back(arguments[i]);
+    const parsed_command parsed = parse_command_line(args);
+    if (parsed.action == command_action::run) platform::catch_stop_requests();
+    system_run system;
+    return run_command(parsed, program, system);
+}

@@ -1,0 +1,144 @@
+#include "run/run_report.h"
+
+#include <cstdio>
+
+#include "run/version.h"
+
+namespace {
+
+// A JSON string. Bytes that do not form UTF-8 are written as the code
+// points of the same value (as if Latin-1), so the JSON stays valid.
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        for (std::size_t k = 1; k < length; ++k)
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+        if (length > 1) {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        char escaped[8];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    return out + "\"";
+}
+
+
+std::string wide_triple(const offset64& t)
+{
+    char text[80];
+    const int n = std::snprintf(text, sizeof text, "[%lld,%lld,%lld]", static_cast<long long>(t[0]),
+                                static_cast<long long>(t[1]), static_cast<long long>(t[2]));
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+std::string triple(const int_triple& t) { return wide_triple({t.x, t.y, t.z}); }
+
+std::string exact_box(const std::optional<exact_bounds>& b)
+{
+    if (!b || b->empty()) return "null";
+    std::string j = "{\"mins\":[";
+    for (std::size_t i = 0; i < 3; ++i) j += (i ? "," : "") + b->mins()[i];
+    j += "],\"maxs\":[";
+    for (std::size_t i = 0; i < 3; ++i) j += (i ? "," : "") + b->maxs()[i];
+    return j + "]}";
+}
+
+std::string geometry_box(const geometry_bounds& b)
+{
+    if (b.empty()) return "null";
+    std::string j = "{\"mins\":[";
+    for (std::size_t i = 0; i < 3; ++i) j.append(i ? "," : "").append(micro_text(b.mins[i]));
+    j += "],\"maxs\":[";
+    for (std::size_t i = 0; i < 3; ++i) j.append(i ? "," : "").append(micro_text(b.maxs[i]));
+    return j + "]}";
+}
+
+} // namespace
+
+bounds bounds_before(const bounds& after, const int_triple& offsets)
+{
+    if (bounds_empty(after)) return after;
+    bounds b = after;
+    for (int axis = 0; axis < 3; ++axis) {
+        b.mins.at(axis) = static_cast<std::int32_t>(std::int64_t{after.mins.at(axis)} - offsets.at(axis));
+        b.maxs.at(axis) = static_cast<std::int32_t>(std::int64_t{after.maxs.at(axis)} - offsets.at(axis));
+    }
+    return b;
+}
+
+std::string report_json(const run_report& r)
+{
+    std::string j = "{\"version\":" + quoted(mapshift_version);
+    // Paths are null only in the report of a command line that named none.
+    j += ",\"input\":" + (r.input_path.empty() ? std::string("null") : quoted(r.input_path));
+    j += ",\"output\":" + (r.output_path.empty() ? std::string("null") : quoted(r.output_path));
+    j += ",\"dry_run\":" + std::string(r.dry_run ? "true" : "false");
+    j += ",\"plan\":" + (r.plan_path.empty() ? std::string("null") : quoted(r.plan_path));
+    j += ",\"offsets\":{\"given\":" + triple(r.offsets_given);
+    j += ",\"center\":" + (r.center_offsets ? wide_triple(*r.center_offsets) : std::string("null"));
+    j += ",\"applied\":" + triple(r.offsets_applied) + "}";
+    j += ",\"bounds\":{\"before\":" + geometry_box(r.geometry_before) +
+         ",\"after\":" + geometry_box(r.geometry_before.moved(r.offsets_applied)) + "}";
+    j += ",\"points_bounds\":{\"before\":" + exact_box(r.exact_after.moved_back(r.offsets_applied)) +
+         ",\"after\":" + exact_box(r.exact_after) + "}";
+    j += ",\"complete\":" + std::string(r.complete ? "true" : "false");
+    j += ",\"lines_read\":" + std::to_string(r.lines_read);
+    j += ",\"counts\":{\"points\":" + std::to_string(r.after.points) +
+         ",\"origins\":" + std::to_string(r.tally.origins) + ",\"faces\":" + std::to_string(r.tally.faces) +
+         ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +
+         ",\"locked_faces\":" + std::to_string(r.tally.locked_faces) + "}";
+    j += ",\"warnings\":[";
+    for (std::size_t i = 0; i < r.warnings.size(); ++i) {
+        const warning_entry& w = r.warnings[i];
+        j += (i ? ",{" : "{") + std::string("\"kind\":") + quoted(w.kind) + ",\"count\":" + std::to_string(w.count) +
+             ",\"first_line\":" + (w.first_line ? std::to_string(w.first_line) : std::string("null")) +
+             ",\"message\":" + quoted(w.text) + "}";
+    }
+    j += "]";
+    j += ",\"limit\":" + (r.limit ? std::to_string(*r.limit) : std::string("null"));
+    j += ",\"limit_held\":" + std::string(!r.limit ? "null" : r.breach ? "false" : "true");
+    if (r.breach)
+        j += ",\"limit_breach\":{\"line\":" + std::to_string(r.breach->line) + ",\"what\":" + quoted(r.breach->what) +
+             ",\"axis\":\"" + std::string(1, r.breach->axis) + "\",\"value\":" + micro_text(r.breach->value) + "}";
+    else
+        j += ",\"limit_breach\":null";
+    if (r.base_path.empty()) {
+        j += ",\"merge\":null";
+    } else {
+        exact_bounds merged = r.base_exact;
+        if (!r.exact_after.empty()) {
+            for (int axis = 0; axis < 3; ++axis) {
+                merged.include(axis, r.exact_after.mins()[static_cast<std::size_t>(axis)]);
+                merged.include(axis, r.exact_after.maxs()[static_cast<std::size_t>(axis)]);
+            }
+        }
+        j += ",\"merge\":{\"base\":" + quoted(r.base_path) + ",\"renames\":[";
+        for (std::size_t i = 0; i < r.renames.size(); ++i)
+            j += (i ? ",{" : "{") + std::string("\"from\":") + quoted(r.renames[i].first) +
+                 ",\"to\":" + quoted(r.renames[i].second) + "}";
+        geometry_bounds merged_geometry = r.base_geometry;
+        merged_geometry.include(r.geometry_before.moved(r.offsets_applied));
+        j += "],\"bounds\":" + geometry_box(merged_geometry) + ",\"points_bounds\":" + exact_box(merged) + "}";
+    }
+    j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
+    j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";
+    return j;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// What a run did, for the JSON report (--json).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "map/bounds.h"
+#include "map/exact_bounds.h"
+#include "map/geometry_bounds.h"
+#include "map/map_context.h"
+#include "map/map_geometry.h"
+#include "place/placement.h"
+#include "rewrite/warnings.h"
+#include "text/int_triple.h"
+
+struct run_report {
+    std::string input_path;
+    std::string output_path;
+    bool dry_run = false;
+    std::string plan_path;
+    int_triple offsets_given;
+    std::optional<offset64> center_offsets; // added by --center
+    int_triple offsets_applied;
+    bounds after = bounds_init();     // the integers enclosing the points, after the move
+    exact_bounds exact_after;         // the points' extremes as written, after the move
+    geometry_bounds geometry_before;  // the map's geometry before the move
+    map_tally tally;
+    // Whether the counts and bounds cover the whole map: a failed run may
+    // stop reading early, after `lines_read` lines.
+    bool complete = true;
+    std::int64_t lines_read = 0;
+    std::vector<warning_entry> warnings;
+    std::optional<std::int32_t> limit;
+    std::optional<limit_breach> breach;
+    std::string base_path; // --into
+    exact_bounds base_exact;
+    geometry_bounds base_geometry;
+    std::vector<std::pair<std::string, std::string>> renames;
+    int exit_status = 0;
+    std::string error; // the failure's message, or empty
+};
+
+// The report as one JSON object on one line, line end included.
+std::string report_json(const run_report& report);
+
+// The bounds before the move: those after it less the offsets.
+bounds bounds_before(const bounds& after, const int_triple& offsets);

@@ -1,0 +1,100 @@
+#include "text/map_syntax.h"
+
+#include <cstdlib>
+#include <string>
+
+double number_value(const map_number& n)
+{
+    // Most map numbers are short integers: exact in a double, no strtod.
+    if (!n.has_exponent && n.frac_digits.empty() && n.int_digits.size() <= 15) {
+        std::int64_t value = 0;
+        for (char c : n.int_digits) value = value * 10 + (c - '0');
+        return static_cast<double>(n.negative ? -value : value);
+    }
+    // strtod wants a terminated string; numbers short enough for the stack
+    // buffer (all but freak ones) cost no allocation.
+    char small[64];
+    if (n.text.size() < sizeof small) {
+        std::memcpy(small, n.text.data(), n.text.size());
+        small[n.text.size()] = '\0';
+        return std::strtod(small, nullptr);
+    }
+    return std::strtod(std::string(n.text).c_str(), nullptr);
+}
+
+std::string_view trim_line(std::string_view line)
+{
+    while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
+const char* matching_close(const char* open, const char* end)
+{
+    int depth = 0;
+    for (const char* p = open; p < end; ++p) {
+        if (*p == '(') ++depth;
+        else if (*p == ')' && --depth == 0) return p;
+    }
+    return end;
+}
+
+const char* group_end(const char* open, const char* end)
+{
+    const char* close = matching_close(open, end);
+    return close == end ? end : close + 1;
+}
+
+bool has_digit(const char* from, const char* to)
+{
+    for (const char* p = from; p < to; ++p)
+        if (is_digit(*p)) return true;
+    return false;
+}
+
+bool only_numbers(const char* open, const char* stop)
+{
+    const char* p = skip_space(open + 1, stop);
+    while (p < stop) {
+        map_number n;
+        const char* next = scan_number(p, stop, n);
+        if (!next) return false;
+        p = skip_space(next, stop);
+    }
+    return true;
+}
+
+const char* scan_numbers(const char* p, const char* end, map_number* numbers, int count)
+{
+    p = skip_space(p, end);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            const char* gap = p;
+            p = skip_space(p, end);
+            if (p == gap && !(p < end && is_sign(*p))) return nullptr;
+        }
+        p = scan_number(p, end, numbers[i]);
+        if (!p) return nullptr;
+    }
+    return skip_space(p, end);
+}
+
+const char* numbers_group(const char* open, const char* end, map_number* numbers, int count)
+{
+    const char* close = scan_numbers(open + 1, end, numbers, count);
+    return close && close < end && *close == ')' ? close : nullptr;
+}
+
+const char* scan_texture_matrix(const char* p, const char* end, map_number (&rows)[2][3])
+{
+    p = skip_space(p, end);
+    if (p == end || *p != '(') return nullptr;
+    p = skip_space(p + 1, end);
+    for (auto& row : rows) {
+        if (p == end || *p != '(') return nullptr;
+        const char* close = numbers_group(p, end, row, 3);
+        if (!close) return nullptr;
+        p = skip_space(close + 1, end);
+    }
+    return p < end && *p == ')' ? p + 1 : nullptr;
+}

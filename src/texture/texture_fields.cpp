@@ -1,0 +1,105 @@
+#include "texture/texture_fields.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "text/map_syntax.h"
+
+namespace texture_fields {
+
+namespace {
+
+// Fields and new values stay below this size, where a double still holds
+// far more than the digits after the point that are written.
+constexpr double max_field = 1e8;
+
+bool has_nonzero_digit(std::string_view digits)
+{
+    return digits.find_first_of("123456789") != std::string_view::npos;
+}
+
+// `digits` after the point, trailing zeros dropped, no "-0". Zero when the
+// value does not fit the text.
+std::size_t format_decimal(double value, int digits, char* text, std::size_t capacity)
+{
+    char* end = platform::format_fixed(value, digits, text, text + capacity);
+    if (!end) return 0;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    if (end - text == 2 && text[0] == '-' && text[1] == '0') {
+        text[0] = '0';
+        --end;
+    }
+    return static_cast<std::size_t>(end - text);
+}
+
+} // namespace
+
+bool field_value(const map_number& n, double& value)
+{
+    value = number_value(n);
+    if (!(std::fabs(value) < max_field)) return false;
+    return value != 0 || !(has_nonzero_digit(n.int_digits) || has_nonzero_digit(n.frac_digits));
+}
+
+bool scale_value(const map_number& n, double& scale)
+{
+    if (!field_value(n, scale)) return false;
+    if (scale == 0) scale = 1;
+    return true;
+}
+
+const char* scan_face_point(const char* p, const char* end, vec3& point)
+{
+    p = skip_space(p, end);
+    if (p == end || *p != '(') return nullptr;
+    map_number numbers[3];
+    const char* close = numbers_group(p, end, numbers, 3);
+    if (!close) return nullptr;
+    for (std::size_t i = 0; i < 3; ++i) point[i] = number_value(numbers[i]);
+    return close + 1;
+}
+
+const char* scan_points(const char* p, const char* end, vec3 (&points)[3])
+{
+    for (vec3& point : points)
+        if (!(p = scan_face_point(p, end, point))) return nullptr;
+    return p;
+}
+
+const char* scan_field(const char* p, const char* end, map_number& n, char stop)
+{
+    p = skip_space(p, end);
+    const char* after = scan_number(p, end, n);
+    if (!after || (after < end && !is_space(*after) && *after != stop)) return nullptr;
+    return after;
+}
+
+const char* scan_fields(const char* p, const char* end, map_number* numbers, int count, char stop)
+{
+    for (int i = 0; i < count && p; ++i) p = scan_field(p, end, numbers[i], stop);
+    return p;
+}
+
+bool shift_number(const map_number& number, double shift, int digits, face_lock& lock)
+{
+    texture_edit& e = lock.edits[lock.edit_count];
+    double old_value = 0;
+    if (!field_value(number, old_value)) return false;
+    const double new_value = old_value - shift;
+    if (!(std::fabs(new_value) < max_field)) return false;
+    char old_text[sizeof e.text];
+    const std::size_t old_size = format_decimal(old_value, digits, old_text, sizeof old_text);
+    e.size = format_decimal(new_value, digits, e.text, sizeof e.text);
+    if (old_size == 0 || e.size == 0) return false;
+    if (e.size == old_size && std::memcmp(e.text, old_text, old_size) == 0) return true;
+    e.begin = number.text.data();
+    e.end = number.text.data() + number.text.size();
+    ++lock.edit_count;
+    return true;
+}
+
+} // namespace texture_fields

@@ -1,0 +1,124 @@
+#include "texture/texture_lock.h"
+
+#include <cmath>
+
+#include "text/map_syntax.h"
+#include "texture/texture_fields.h"
+
+namespace {
+
+using namespace texture_fields;
+
+constexpr int offset_digits = 6;
+constexpr double margin = 0.0001;
+
+// "[ a b c d ]"
+const char* scan_axis(const char* p, const char* end, map_number (&numbers)[4])
+{
+    p = skip_space(p, end);
+    if (p == end || *p != '[') return nullptr;
+    p = scan_fields(p + 1, end, numbers, 4, ']');
+    if (!p) return nullptr;
+    p = skip_space(p, end);
+    return p < end && *p == ']' ? p + 1 : nullptr;
+}
+
+// cos and sin of an angle in degrees, exact at multiples of 90.
+void rotation(double degrees, double& c, double& s)
+{
+    const double turn = std::fmod(degrees, 360.0);
+    const double quarter = turn / 90.0;
+    if (quarter == std::floor(quarter)) {
+        static constexpr double cosines[] = {1, 0, -1, 0};
+        static constexpr double sines[] = {0, 1, 0, -1};
+        const int q = (static_cast<int>(quarter) % 4 + 4) % 4;
+        c = cosines[q];
+        s = sines[q];
+        return;
+    }
+    const double radians = turn * (3.14159265358979323846 / 180.0);
+    c = std::cos(radians);
+    s = std::sin(radians);
+}
+
+// Which base axes a classic face projects on: 0 floor and ceiling, 1 walls
+// facing along x, 2 walls facing along y.
+int base_axes(const vec3& n, axis_rule rule)
+{
+    const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
+    if (rule == axis_rule::largest) return az >= ax && az >= ay ? 0 : ax >= ay ? 1 : 2;
+    const double length = std::sqrt(dot(n, n));
+    const double tried[6] = {n[2], -n[2], n[0], -n[0], n[1], -n[1]};
+    int best_axis = 0;
+    double best = 0;
+    for (int i = 0; i < 6; ++i) {
+        const double d = tried[i] / length;
+        if (d > best + margin) best = d, best_axis = i / 2;
+    }
+    return best_axis;
+}
+
+// The texture axes of a classic face: its normal picks base axes, which the
+// rotation turns within their plane.
+void classic_axes(const vec3 (&p)[3], double degrees, axis_rule rule, vec3& u, vec3& v)
+{
+    std::size_t s_index, r_index;
+    switch (base_axes(face_normal(p), rule)) {
+    case 0: u = {1, 0, 0}, v = {0, -1, 0}, s_index = 0, r_index = 1; break;
+    case 1: u = {0, 1, 0}, v = {0, 0, -1}, s_index = 1, r_index = 2; break;
+    default: u = {1, 0, 0}, v = {0, 0, -1}, s_index = 0, r_index = 2; break;
+    }
+    double c, s;
+    rotation(degrees, c, s);
+    for (vec3* w : {&u, &v}) {
+        const double ws = (*w)[s_index], wr = (*w)[r_index];
+        (*w)[s_index] = c * ws - s * wr;
+        (*w)[r_index] = s * ws + c * wr;
+    }
+}
+
+face_kind edit_offsets(const map_number& u_offset, double u_shift, const map_number& v_offset, double v_shift,
+                       face_lock& lock)
+{
+    if (shift_number(u_offset, u_shift, offset_digits, lock) && shift_number(v_offset, v_shift, offset_digits, lock))
+        return face_kind::locked;
+    lock.edit_count = 0;
+    return face_kind::kept;
+}
+
+} // namespace
+
+face_kind lock_face_texture(const char* begin, const char* end, const int_triple& offsets, axis_rule rule,
+                            face_lock& lock)
+{
+    lock.edit_count = 0;
+    vec3 p[3];
+    const char* cursor = scan_points(begin, end, p);
+    if (!cursor) return face_kind::not_face;
+    const char* name = skip_space(cursor, end);
+    const char* name_end = name;
+    while (name_end < end && !is_space(*name_end)) ++name_end;
+    if (name_end == name || *name == '(') return face_kind::kept;
+
+    const vec3 t{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
+    vec3 u, v;
+    map_number u_axis[4], v_axis[4], classic[5], tail[3];
+    const char* fields = skip_space(name_end, end);
+    if (fields < end && *fields == '[') {
+        const char* after = scan_axis(fields, end, u_axis);
+        after = after ? scan_axis(after, end, v_axis) : nullptr;
+        after = after ? scan_fields(after, end, tail, 3) : nullptr;
+        if (!after) return face_kind::kept;
+        double rotation = 0, u_scale = 1, v_scale = 1;
+        bool usable = field_value(tail[0], rotation) && scale_value(tail[1], u_scale) && scale_value(tail[2], v_scale);
+        for (std::size_t i = 0; i < 3; ++i) usable = usable && field_value(u_axis[i], u[i]) && field_value(v_axis[i], v[i]);
+        if (!usable) return face_kind::kept;
+        return edit_offsets(u_axis[3], dot(t, u) / u_scale, v_axis[3], dot(t, v) / v_scale, lock);
+    }
+    if (!scan_fields(fields, end, classic, 5)) return face_kind::kept;
+    double rotation = 0, u_scale = 1, v_scale = 1;
+    if (!field_value(classic[2], rotation) || !scale_value(classic[3], u_scale) || !scale_value(classic[4], v_scale))
+        return face_kind::kept;
+    classic_axes(p, rotation, rule, u, v);
+    return edit_offsets(classic[0], dot(t, u) / u_scale, classic[1], dot(t, v) / v_scale, lock);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The texture layer (src/texture/): texture lock, keeping every face's
+// texture where it was on the face, for each face form.
+
+#include "map/axis_rule.h"
+#include "text/int_triple.h"
+#include "texture/texture_edit.h"
+
+// Reads a face line, "( p0 ) ( p1 ) ( p2 ) NAME" followed by classic fields
+// "xoff yoff rotation xscale yscale" or axis fields
+// "[ ux uy uz uoff ] [ vx vy vz voff ] rotation xscale yscale", and works out
+// the texture offsets that keep every point's texture coordinates when the
+// face moves by `offsets`. Offsets that do not change get no edit.
+face_kind lock_face_texture(const char* begin, const char* end, const int_triple& offsets, axis_rule rule,
+                            face_lock& lock);
+
+// Brush primitive faces, whose texture matrix ( ( m00 m01 m02 ) ( m10 m11
+// m12 ) ) maps points projected on two axes derived from the face's normal:
+// "( p0 ) ( p1 ) ( p2 ) MATRIX NAME ..." in brushDef blocks, and
+// "( a b c d ) MATRIX NAME ..." in brushDef3 blocks. The edits set m02 and
+// m12 so that every point of the moved face keeps its texture coordinates.
+face_kind lock_brush_primitive_texture(const char* begin, const char* end, const int_triple& offsets,
+                                       face_lock& lock);
+face_kind lock_plane_primitive_texture(const char* begin, const char* end, const int_triple& offsets,
+                                       face_lock& lock);
