@@ -243,7 +243,7 @@ TEST_F(geometry_cli, center_brings_the_geometry_centre_within_half_a_grid_step_o
     write_file(path("far.map"), world(far_pointed_box("-100 7 3", "64 32.5 16", 1000)));
     write_file(path("thin.map"), world(far_pointed_box("0 0 0", "10.2 2 1.5", 0)));
     maps = {dir / "far.map", dir / "thin.map"};
-    const fs::path source = fs::u8path(source_dir);
+    const fs::path source(source_dir);
     for (const char* name : {"examples/courtyard.map", "examples/annex.map"})
         if (fs::exists(source / name)) maps.push_back(source / name);
     const std::size_t with_examples = maps.size();

@@ -90,3 +90,30 @@ std::optional<exact_bounds> exact_bounds::moved_back(const int_triple& offsets) 
     }
     return back;
 }
+
+namespace {
+
+// -text, as the tool writes numbers: never "-0".
+std::string negated_text(const std::string& text)
+{
+    if (!text.empty() && text.front() == '-') return text.substr(1);
+    bool zero = true;
+    for (char c : text) zero = zero && (c == '0' || c == '.');
+    return zero ? text : std::string("-").append(text);
+}
+
+} // namespace
+
+std::optional<exact_bounds> exact_bounds::turned_back(const turn_matrix& turn, const int_triple& offsets) const
+{
+    std::optional<exact_bounds> moved = moved_back(offsets);
+    if (!moved || empty()) return moved;
+    exact_bounds back;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto axis = static_cast<std::size_t>(turn.from[i]);
+        const bool flip = turn.sign[i] < 0;
+        back.mins_[axis] = flip ? negated_text(moved->maxs_[i]) : moved->mins_[i];
+        back.maxs_[axis] = flip ? negated_text(moved->mins_[i]) : moved->maxs_[i];
+    }
+    return back;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "map/turn_matrix.h"
 #include "text/int_triple.h"
 
 // Whether decimal a is below decimal b; both as the tool writes numbers:
@@ -26,6 +27,9 @@ public:
     // The same bounds less the offsets (where they were before the move);
     // nothing when a value there lies beyond what a move can write.
     std::optional<exact_bounds> moved_back(const int_triple& offsets) const;
+    // Where they were before p -> turn·p + offsets: moved back, then turned
+    // back (each coordinate to the axis it came from, its sign flipped back).
+    std::optional<exact_bounds> turned_back(const turn_matrix& turn, const int_triple& offsets) const;
 
 private:
     std::array<std::string, 3> mins_;

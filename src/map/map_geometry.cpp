@@ -35,9 +35,9 @@ int read_groups(const char* p, const char* end, int count, vec3d* points, double
 
 } // namespace
 
-void map_geometry::watch_limit(std::int32_t limit, const int_triple& offsets)
+void map_geometry::set_move(const turn_matrix& turn, const int_triple& offsets)
 {
-    limit_ = limit;
+    turn_ = turn;
     offsets_ = offsets;
 }
 
@@ -178,19 +178,39 @@ void map_geometry::close_primitive()
     const std::vector<vec3d>& points = corners.empty() ? points_ : corners;
     if (points.empty()) return;
     add_piece(points, primitive_line_, {in_patch_ ? "patch" : "brush", primitive_});
-    if (!keep_outlines_) return;
-    std::vector<point2> seen_from_above;
-    for (const vec3d& c : points) seen_from_above.push_back({c[0], c[1]});
-    const std::vector<point2> outline = convex_hull(std::move(seen_from_above));
-    // Copied to a vector of its own size: the hull's working room is twice
-    // the points, and a large map holds hundreds of thousands of these.
-    if (!outline.empty()) outlines_.emplace_back(outline.begin(), outline.end());
+    if (keep_outlines_) keep_outline(points);
+}
+
+// The outline seen from above, before the move and, with a turn, after it.
+void map_geometry::keep_outline(const std::vector<vec3d>& points)
+{
+    for (const bool turned : {false, true}) {
+        if (turned && turn_.identity()) return;
+        std::vector<point2> seen_from_above;
+        for (const vec3d& c : points) {
+            if (!turned) {
+                seen_from_above.push_back({c[0], c[1]});
+                continue;
+            }
+            const auto x = static_cast<std::size_t>(turn_.from[0]), y = static_cast<std::size_t>(turn_.from[1]);
+            seen_from_above.push_back({turn_.sign[0] * c[x], turn_.sign[1] * c[y]});
+        }
+        const std::vector<point2> outline = convex_hull(std::move(seen_from_above));
+        // Copied to a vector of its own size: the hull's working room is twice
+        // the points, and a large map holds hundreds of thousands of these.
+        if (!outline.empty()) (turned ? turned_outlines_ : outlines_).emplace_back(outline.begin(), outline.end());
+    }
 }
 
 void map_geometry::close_entity()
 {
-    if (entity_has_origin_ && !entity_has_brush_ && keep_outlines_)
+    if (entity_has_origin_ && !entity_has_brush_ && keep_outlines_) {
         dots_.push_back({entity_origin_[0], entity_origin_[1]});
+        const vec3d& o = entity_origin_;
+        if (!turn_.identity())
+            turned_dots_.push_back({turn_.sign[0] * o[static_cast<std::size_t>(turn_.from[0])],
+                                    turn_.sign[1] * o[static_cast<std::size_t>(turn_.from[1])]});
+    }
     entity_open_ = false;
     entity_has_brush_ = false;
     entity_has_origin_ = false;
@@ -204,6 +224,6 @@ void map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line
     bounds_.include(piece);
     if (!limit_ || breach_) return;
     micro value = 0;
-    const int axis = axis_beyond(piece.moved(offsets_), *limit_, value);
+    const int axis = axis_beyond(turn_.apply(piece).moved(offsets_), *limit_, value);
     if (axis >= 0) breach_ = limit_breach{line, name.text(), static_cast<char>('x' + axis), value};
 }

@@ -16,6 +16,7 @@
 #include "map/footprint.h"
 #include "map/geometry_bounds.h"
 #include "map/map_context.h"
+#include "map/turn_matrix.h"
 #include "text/int_triple.h"
 
 // The first piece of the map that lies beyond the limit once moved.
@@ -31,8 +32,11 @@ public:
     // `keep_outlines`: also keep what the plan picture draws.
     explicit map_geometry(bool keep_outlines = false) : keep_outlines_(keep_outlines) {}
 
-    // Checks every piece, moved by `offsets`, against -limit..limit.
-    void watch_limit(std::int32_t limit, const int_triple& offsets);
+    // The move the map gets, p -> turn·p + offsets: pieces are checked
+    // against a limit where they land, and outlines kept where they land too.
+    void set_move(const turn_matrix& turn, const int_triple& offsets);
+    // Checks every piece, once moved, against -limit..limit.
+    void watch_limit(std::int32_t limit) { limit_ = limit; }
 
     // Takes note of whole lines of the map, in order.
     void take(std::string_view lines);
@@ -47,6 +51,13 @@ public:
     const std::vector<std::vector<point2>>& outlines() const { return outlines_; }
     // Point entities before the move.
     const std::vector<point2>& dots() const { return dots_; }
+    // The same after the move's turn (before its offsets); the outlines
+    // before when there is no turn.
+    const std::vector<std::vector<point2>>& turned_outlines() const
+    {
+        return turn_.identity() ? outlines_ : turned_outlines_;
+    }
+    const std::vector<point2>& turned_dots() const { return turn_.identity() ? dots_ : turned_dots_; }
     // Brushes whose planes enclose no volume (counted by their points), and
     // the line that closes the first.
     std::int64_t empty_brushes() const { return empty_brushes_; }
@@ -67,11 +78,13 @@ private:
         std::int64_t entity = 0;
         std::string text() const;
     };
+    void keep_outline(const std::vector<vec3d>& points);
     // A piece of geometry: its points, where it starts and what it is.
     void add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name);
 
     bool keep_outlines_;
     std::optional<std::int32_t> limit_;
+    turn_matrix turn_;
     int_triple offsets_;
     map_context context_;
     std::vector<half_space> planes_; // of the brush being read
@@ -90,6 +103,8 @@ private:
     std::optional<limit_breach> breach_;
     std::vector<std::vector<point2>> outlines_;
     std::vector<point2> dots_;
+    std::vector<std::vector<point2>> turned_outlines_;
+    std::vector<point2> turned_dots_;
     std::int64_t empty_brushes_ = 0;
     std::int64_t first_empty_line_ = 0;
 };

@@ -27,6 +27,15 @@ offset64 center_offsets(const geometry_bounds& b, std::int32_t grid)
     return offset;
 }
 
+int_triple rounded_centre(const geometry_bounds& b)
+{
+    // The offset that centres the bounds on a grid of 1 is minus the
+    // rounded centre; the centre of any map within 32 bits fits them.
+    const offset64 center = center_offsets(b, 1);
+    return {static_cast<std::int32_t>(-center[0]), static_cast<std::int32_t>(-center[1]),
+            static_cast<std::int32_t>(-center[2])};
+}
+
 bool add_offsets(const int_triple& a, const offset64& b, int_triple& sum)
 {
     for (int axis = 0; axis < 3; ++axis) {

@@ -24,6 +24,10 @@ using offset64 = std::array<std::int64_t, 3>;
 // beyond 32 bits.)
 offset64 center_offsets(const geometry_bounds& b, std::int32_t grid);
 
+// The centre of the bounds rounded to whole numbers (halves up); the origin
+// for empty bounds.
+int_triple rounded_centre(const geometry_bounds& b);
+
 // a + b, when every sum fits 32 bits.
 bool add_offsets(const int_triple& a, const offset64& b, int_triple& sum);
 

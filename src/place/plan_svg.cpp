@@ -49,10 +49,12 @@ struct extent {
 };
 
 // All outlines as one path; an outline smaller than a pixel is a dot.
-std::string outlines_path(const map_geometry& plan, double dx, double dy, const scale& s)
+using outline_list = std::vector<std::vector<point2>>;
+
+std::string outlines_path(const outline_list& outlines, double dx, double dy, const scale& s)
 {
     std::string d;
-    for (const std::vector<point2>& outline : plan.outlines()) {
+    for (const std::vector<point2>& outline : outlines) {
         extent e;
         for (const point2& p : outline) e.add(p.x + dx, p.y + dy);
         if ((e.max_x - e.min_x) * s.factor < 1 && (e.max_y - e.min_y) * s.factor < 1) {
@@ -66,10 +68,10 @@ std::string outlines_path(const map_geometry& plan, double dx, double dy, const 
     return d;
 }
 
-std::string dots(const map_geometry& plan, double dx, double dy, const scale& s, const char* colour)
+std::string dots(const std::vector<point2>& points, double dx, double dy, const scale& s, const char* colour)
 {
     std::string out;
-    for (const point2& p : plan.dots())
+    for (const point2& p : points)
         add(out, {"<circle cx=\"", number(s.px(p.x + dx)), "\" cy=\"", number(s.py(p.y + dy)), "\" r=\"2.5\" fill=\"",
                   colour, "\"/>\n"});
     return out;
@@ -88,11 +90,16 @@ std::string plan_svg(const plan_view& view)
     const double dx = view.offsets.x, dy = view.offsets.y;
     extent e;
     e.add(0, 0); // the origin is always in the picture
+    // Grey: the base map, or the map before the move; blue: the map after
+    // it (turned, then shifted).
     const map_geometry& grey = view.base ? *view.base : view.plan;
-    for (const auto& [plan, shift_x, shift_y] : {std::tuple{&grey, 0.0, 0.0}, std::tuple{&view.plan, dx, dy}}) {
-        for (const std::vector<point2>& outline : plan->outlines())
+    const outline_list& after = view.plan.turned_outlines();
+    const std::vector<point2>& after_dots = view.plan.turned_dots();
+    for (const auto& [outlines, points, shift_x, shift_y] :
+         {std::tuple{&grey.outlines(), &grey.dots(), 0.0, 0.0}, std::tuple{&after, &after_dots, dx, dy}}) {
+        for (const std::vector<point2>& outline : *outlines)
             for (const point2& p : outline) e.add(p.x + shift_x, p.y + shift_y);
-        for (const point2& p : plan->dots()) e.add(p.x + shift_x, p.y + shift_y);
+        for (const point2& p : *points) e.add(p.x + shift_x, p.y + shift_y);
     }
     if (view.limit) {
         e.add(-*view.limit, -*view.limit);
@@ -124,13 +131,13 @@ std::string plan_svg(const plan_view& view)
                "\" height=\"" + number(2 * l * s.factor) +
                "\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
     }
-    svg += "<path d=\"" + outlines_path(grey, 0, 0, s) +
+    svg += "<path d=\"" + outlines_path(grey.outlines(), 0, 0, s) +
            "\" fill=\"none\" stroke=\"#9a9a9a\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
-    svg += dots(grey, 0, 0, s, "#9a9a9a");
-    svg += "<path d=\"" + outlines_path(view.plan, dx, dy, s) +
+    svg += dots(grey.dots(), 0, 0, s, "#9a9a9a");
+    svg += "<path d=\"" + outlines_path(after, dx, dy, s) +
            "\" fill=\"#1f77b4\" fill-opacity=\"0.12\" stroke=\"#1f77b4\" stroke-width=\"1\" "
            "stroke-linecap=\"square\"/>\n";
-    svg += dots(view.plan, dx, dy, s, "#1f77b4");
+    svg += dots(after_dots, dx, dy, s, "#1f77b4");
 
     const double legend_y = height - legend_height + 18;
     svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y) + "\" fill=\"#707070\">" +

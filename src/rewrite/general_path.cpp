@@ -2,6 +2,7 @@
 
 #include "rewrite/group_rules.h"
 #include "rewrite/key_rules.h"
+#include "rewrite/winding.h"
 #include "text/map_syntax.h"
 #include "texture/texture_lock.h"
 
@@ -21,7 +22,12 @@ face_kind lock_face(line_mode mode, const char* from, const char* end, const rew
 void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settings, map_tally& tally)
 {
     face_lock lock;
-    const face_kind kind = lock_face(mode, w.line.begin, w.line.end, settings, lock);
+    face_kind kind = lock_face(mode, w.line.begin, w.line.end, settings, lock);
+    if (!settings.turn.identity() && kind != face_kind::not_face) {
+        // The lock only follows moves: a turned face keeps its texture fields.
+        lock = face_lock{};
+        kind = face_kind::kept;
+    }
     if (kind == face_kind::kept) ++w.report.kept_faces;
     if (kind == face_kind::locked) ++tally.locked_faces;
     w.set_texture_edits(lock);
@@ -38,30 +44,36 @@ void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settin
 const char* group_rule(line_writer& w, const char* open, line_mode mode, const rewrite_settings& settings,
                        map_context& context, bounds& b)
 {
+    const turn_matrix& turn = settings.turn;
     switch (mode) {
-    case line_mode::patch: return patch_group(w, open, settings.offsets, b);
-    case line_mode::plane_brush: return plane_group(w, open, settings.offsets, context.scratch);
+    case line_mode::patch: return patch_group(w, open, turn, settings.offsets, b);
+    case line_mode::plane_brush: return plane_group(w, open, turn, settings.offsets, context.scratch);
+    // Planes stored relative to their entity's origin turn about it.
+    case line_mode::relative: return plane_group(w, open, turn, {0, 0, 0}, context.scratch);
     case line_mode::untracked: return kept_group(w, open, w.line.end, false);
-    default: return world_group(w, open, settings.offsets, b, mode == line_mode::brush_def);
+    default: return world_group(w, open, turn, settings.offsets, b, mode == line_mode::brush_def);
     }
 }
 
 } // namespace
 
-line_report rewrite_general_line(const line_parts& line, bool lower, const rewrite_settings& settings,
+line_report rewrite_general_line(const line_parts& written, bool lower, const rewrite_settings& settings,
                                  map_context& context, bounds& b, byte_buffer& out)
 {
-    line_writer w(line, lower, out, settings.exact);
     const line_mode mode = context.mode();
-    if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked)
+    const bool rewind = settings.turn.mirrors() && (mode == line_mode::patch || context.in_brush());
+    const line_parts line = rewind ? rewound(written, mode, context.winding_room) : written;
+    line_writer w(line, lower, out, settings.exact);
+    if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked &&
+        mode != line_mode::relative)
         lock_texture(w, mode, settings, context.tally);
     const char* cursor = line.begin;
     for (const char* open = find_char(cursor, line.end, '('); open < line.end;
          open = find_char(cursor, line.end, '(')) {
-        if (!copy_with_keys(w, cursor, open, settings.offsets, true)) return w.report;
+        if (!copy_with_keys(w, cursor, open, settings.turn, settings.offsets, true)) return w.report;
         if (!(cursor = group_rule(w, open, mode, settings, context, b))) return w.report;
     }
-    if (origin_rule(w, cursor, settings.offsets, context, b)) return w.report;
-    if (copy_with_keys(w, cursor, line.end, settings.offsets, false)) w.put(line.eol);
+    if (origin_rule(w, cursor, settings.turn, settings.offsets, context, b)) return w.report;
+    if (copy_with_keys(w, cursor, line.end, settings.turn, settings.offsets, false)) w.put(line.eol);
     return w.report;
 }

@@ -10,18 +10,25 @@ bool is_texture_matrix(const char* open, const char* end)
     return scan_texture_matrix(open, end, rows) != nullptr;
 }
 
-const char* control_point(line_writer& w, const char* open, const char* limit, const int_triple& offsets, bounds& b)
+const char* end_of(const map_number& n) { return n.text.data() + n.text.size(); }
+
+const char* control_point(line_writer& w, const char* open, const char* limit, const turn_matrix& turn,
+                          const int_triple& offsets, bounds& b)
 {
     map_number numbers[5];
     const char* close = numbers_group(open, limit, numbers, 5);
     if (!close) return kept_group(w, open, limit, false);
 
+    // The turned coordinates take the places of the written ones, in order.
+    const map_number point[3] = {numbers[0], numbers[1], numbers[2]};
+    map_number turned[3];
+    turn.apply(point, turned);
     moved_value value[3];
     const char* cursor = open;
     for (int i = 0; i < 3; ++i) {
         w.copy_up_to(cursor, numbers[i]);
-        if (!w.put_moved_coordinate(numbers[i], i, offsets, value[i])) return nullptr;
-        cursor = numbers[i].text.data() + numbers[i].text.size();
+        if (!w.put_moved_coordinate(turned[i], i, offsets, value[i])) return nullptr;
+        cursor = end_of(numbers[i]);
     }
     include_moved(b, value);
     w.copy(cursor, close + 1);
@@ -42,21 +49,24 @@ const char* kept_group(line_writer& w, const char* open, const char* limit, bool
     return after;
 }
 
-const char* world_group(line_writer& w, const char* open, const int_triple& offsets, bounds& b,
-                        bool matrices_are_texture)
+const char* world_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
+                        bounds& b, bool matrices_are_texture)
 {
     const char* const end = w.line.end;
     map_number numbers[3];
     if (const char* close = numbers_group(open, end, numbers, 3)) {
+        map_number turned[3];
+        turn.apply(numbers, turned);
         w.put("( ");
-        if (!w.put_moved_point(numbers, offsets, b)) return nullptr;
+        if (!w.put_moved_point(turned, offsets, b)) return nullptr;
         w.put(' ');
         return close;
     }
     return kept_group(w, open, end, matrices_are_texture && is_texture_matrix(open, end));
 }
 
-const char* patch_group(line_writer& w, const char* open, const int_triple& offsets, bounds& b)
+const char* patch_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
+                        bounds& b)
 {
     const char* limit = matching_close(open, w.line.end);
     const char* after = limit == w.line.end ? limit : limit + 1;
@@ -65,22 +75,38 @@ const char* patch_group(line_writer& w, const char* open, const int_triple& offs
     const char* cursor = open;
     for (const char* inner = find_char(open + 1, limit, '('); inner < limit; inner = find_char(cursor, limit, '(')) {
         w.copy(cursor, inner);
-        cursor = control_point(w, inner, limit, offsets, b);
+        cursor = control_point(w, inner, limit, turn, offsets, b);
         if (!cursor) return nullptr;
     }
     w.copy(cursor, after);
     return after;
 }
 
-const char* plane_group(line_writer& w, const char* open, const int_triple& offsets, plane_scratch& scratch)
+const char* plane_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
+                        plane_scratch& scratch)
 {
     const char* const end = w.line.end;
     map_number plane[4];
-    if (const char* close = numbers_group(open, end, plane, 4)) {
-        w.copy_up_to(open, plane[3]);
-        w.put_plane_distance(plane, offsets, scratch);
-        w.copy(plane[3].text.data() + plane[3].text.size(), close + 1);
-        return close + 1;
+    const char* close = numbers_group(open, end, plane, 4);
+    if (!close) return kept_group(w, open, end, is_texture_matrix(open, end));
+    map_number moved[4] = {plane[0], plane[1], plane[2], plane[3]};
+    const char* cursor = open;
+    if (!turn.identity()) {
+        const map_number normal[3] = {plane[0], plane[1], plane[2]};
+        map_number turned[3];
+        turn.apply(normal, turned);
+        for (int i = 0; i < 3; ++i) {
+            w.copy_up_to(cursor, plane[i]);
+            moved_value ignored;
+            if (!w.put_moved(turned[i], 0, ignored)) return nullptr;
+            cursor = end_of(plane[i]);
+            moved[i] = turned[i];
+        }
     }
-    return kept_group(w, open, end, is_texture_matrix(open, end));
+    w.copy_up_to(cursor, plane[3]);
+    // A plane turned in place (about its entity's origin) keeps d as written.
+    if (!turn.identity() && offsets == int_triple{0, 0, 0}) w.copy(plane[3].text.data(), end_of(plane[3]));
+    else w.put_plane_distance(moved, offsets, scratch);
+    w.copy(end_of(plane[3]), close + 1);
+    return close + 1;
 }

@@ -5,24 +5,30 @@
 // copying goes on, or nullptr when a moved number fell out of range.
 
 #include "map/bounds.h"
+#include "map/turn_matrix.h"
 #include "rewrite/line_writer.h"
 #include "text/int_triple.h"
 #include "text/plane_distance.h"
 
+// Every rule moves a point p to turn·p + offsets.
+
 // A world point "( x y z )", written as "( x y z " with the ')' left for the
 // text that follows. Other groups are kept; with `matrices_are_texture`
 // (brush primitives), an exact texture matrix is kept silently.
-const char* world_group(line_writer& w, const char* open, const int_triple& offsets, bounds& b,
-                        bool matrices_are_texture);
+const char* world_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
+                        bounds& b, bool matrices_are_texture);
 
 // In a patch, a row group holds control points ( x y z u v ); the first
 // three numbers move, in place, the texture coordinates stay. The
 // dimensions group and the lone "(" of the rows' frame are kept silently.
-const char* patch_group(line_writer& w, const char* open, const int_triple& offsets, bounds& b);
+const char* patch_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
+                        bounds& b);
 
-// A plane ( a b c d ) keeps its normal; only d changes. Texture matrices on
-// the same line are kept silently.
-const char* plane_group(line_writer& w, const char* open, const int_triple& offsets, plane_scratch& scratch);
+// A plane ( a b c d ): its normal n turns (turn·n, exactly) and d follows,
+// d - n'·offsets; without a turn the normal keeps its text. Turned with no
+// offsets (about its entity's origin), d keeps its text too. Texture matrices on the same line are kept silently.
+const char* plane_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
+                        plane_scratch& scratch);
 
 // A group that is not moved: copied through its matching ')' (or `limit`).
 // It is counted for the warning, unless `silent`, when it looks like data:

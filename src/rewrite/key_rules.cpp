@@ -21,28 +21,37 @@ const char* find_key(const char* from, const char* end, std::string_view key, bo
     return end;
 }
 
-// A group transform is a 4x4 matrix in row order; its translation column,
-// the 4th, 8th and 12th numbers, moves with the map. Everything else stays.
+// A group transform is a 4x4 matrix in row order that maps a group's own
+// space into the map's. Composed with p -> turn·p + offsets, row i becomes
+// row turn.from[i], negated where the turn negates, and the translation
+// column (the 4th, 8th and 12th numbers) moves by the offsets; the last row
+// must be 0 0 0 1. Each number goes in the place of the one written there.
 // Copies from `cursor` and returns where copying goes on, or nullptr when a
 // moved number fell out of range.
 const char* move_transform(line_writer& w, const char* cursor, const char* key, const char* to,
-                           const int_triple& offsets)
+                           const turn_matrix& turn, const int_triple& offsets)
 {
     const char* after_key = key + transform_key.size();
     const char* open = find_char(after_key, to, '"');
     map_number numbers[transform_numbers];
     const char* close = open == to ? nullptr : scan_numbers(open + 1, to, numbers, transform_numbers);
-    if (!close || close == to || *close != '"') {
+    const bool affine = close && number_value(numbers[12]) == 0 && number_value(numbers[13]) == 0 &&
+                        number_value(numbers[14]) == 0 && number_value(numbers[15]) == 1;
+    if (!close || close == to || *close != '"' || (!turn.identity() && !affine)) {
         if (open != to) ++w.report.kept_transforms;
         w.copy(cursor, after_key);
         return after_key;
     }
-    for (int axis = 0; axis < 3; ++axis) {
-        const map_number& n = numbers[4 * axis + 3];
-        w.copy_up_to(cursor, n);
+    for (int slot = 0; slot < 12; ++slot) { // the last row stays
+        const int row = slot / 4, column = slot % 4;
+        if (turn.identity() && column != 3) continue; // unturned numbers keep their text
+        const auto r = static_cast<std::size_t>(row);
+        map_number n = numbers[4 * turn.from[r] + column];
+        if (turn.sign[r] < 0) n = negated(n);
+        w.copy_up_to(cursor, numbers[slot]);
         moved_value ignored;
-        if (!w.put_moved(n, offsets.at(axis), ignored)) return nullptr;
-        cursor = n.text.data() + n.text.size();
+        if (!w.put_moved(n, column == 3 ? offsets.at(row) : 0, ignored)) return nullptr;
+        cursor = numbers[slot].text.data() + numbers[slot].text.size();
     }
     return cursor;
 }
@@ -60,8 +69,21 @@ bool holds_a_key(const char* begin, const char* end)
     return false;
 }
 
-const char* copy_with_keys(line_writer& w, const char* from, const char* to, const int_triple& offsets,
-                           bool before_group)
+bool holds_a_direction_key(const char* begin, const char* end)
+{
+    static constexpr std::string_view keys[] = {
+        "\"angle\"",       "\"angles\"",       "\"mangle\"",           "\"movedir\"",     "\"rotation\"",
+        "\"light_rotation\"", "\"_sunlight_mangle\"", "\"_sun_mangle\"", "\"_project_mangle\"", "\"light_target\"",
+        "\"light_up\"",    "\"light_right\"",  "\"light_start\"",      "\"light_end\"",   "\"light_center\"",
+        "\"light_radius\""};
+    const std::string_view line(skip_space(begin, end), static_cast<std::size_t>(end - skip_space(begin, end)));
+    for (std::string_view key : keys)
+        if (line.starts_with(key)) return true;
+    return false;
+}
+
+const char* copy_with_keys(line_writer& w, const char* from, const char* to, const turn_matrix& turn,
+                           const int_triple& offsets, bool before_group)
 {
     if (find_char(from, to, '"') == to) {
         w.copy(from, to);
@@ -74,14 +96,15 @@ const char* copy_with_keys(line_writer& w, const char* from, const char* to, con
     const char* cursor = from;
     for (const char* key = find_key(cursor, to, transform_key, w.lower); key != to;
          key = find_key(cursor, to, transform_key, w.lower)) {
-        cursor = move_transform(w, cursor, key, to, offsets);
+        cursor = move_transform(w, cursor, key, to, turn, offsets);
         if (!cursor) return nullptr;
     }
     w.copy(cursor, to);
     return to;
 }
 
-bool origin_rule(line_writer& w, const char* cursor, const int_triple& offsets, map_context& context, bounds& b)
+bool origin_rule(line_writer& w, const char* cursor, const turn_matrix& turn, const int_triple& offsets,
+                 map_context& context, bounds& b)
 {
     const char* const end = w.line.end;
     // Most lines hold no quote, and so no key.
@@ -99,12 +122,14 @@ bool origin_rule(line_writer& w, const char* cursor, const int_triple& offsets, 
         return false;
     }
     const bool only_indented = cursor == w.line.begin && skip_space(cursor, key) == key;
-    if (!only_indented && !copy_with_keys(w, cursor, key, offsets, false)) return true;
+    if (!only_indented && !copy_with_keys(w, cursor, key, turn, offsets, false)) return true;
     w.put("\"origin\" \" ");
-    if (!w.put_moved_point(numbers, offsets, b)) return true;
+    map_number turned[3];
+    turn.apply(numbers, turned);
+    if (!w.put_moved_point(turned, offsets, b)) return true;
     ++context.tally.origins;
     w.put(" \"");
-    if (!copy_with_keys(w, close + 1, end, offsets, false)) return true;
+    if (!copy_with_keys(w, close + 1, end, turn, offsets, false)) return true;
     w.put(w.line.eol.empty() ? std::string_view("\n") : w.line.eol);
     return true;
 }

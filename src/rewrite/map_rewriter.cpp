@@ -93,7 +93,10 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     const line_kind kind = classify_line(line, first_open, context);
     const bool lower = lowered(first_open != line.end, settings);
     if (kind == line_kind::groups && context.in_brush()) ++context.tally.faces;
-    if (kind == line_kind::keys || (kind == line_kind::groups && context.mode() != line_mode::relative)) {
+    // Lines of planes stored relative to their entity's origin do not move;
+    // they turn with the map.
+    const bool moves = context.mode() != line_mode::relative || !settings.turn.identity();
+    if (kind == line_kind::keys || (kind == line_kind::groups && moves)) {
         line_report report = rewrite_general_line(line, lower, settings, context, b, out);
         // A key line such as "message" "Red (Side)" is lowered too: say so.
         if (lower && kind == line_kind::groups && lowers_a_key_value(line)) report.lowered_values = 1;
@@ -103,7 +106,10 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     // origin among them.
     copy_text(line.begin, line.end, lower, out);
     out.append(line.eol);
-    return {};
+    line_report report;
+    if (!settings.turn.identity() && kind == line_kind::plain && holds_a_direction_key(line.begin, line.end))
+        report.kept_directions = 1;
+    return report;
 }
 
 // A line by the fast route, for the kinds its first bytes tell: just past
@@ -123,7 +129,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     }
     case line_kind::comment: return fast_path::comment_line(p, readable, out);
     case line_kind::groups: {
-        if (settings.texture_lock || context.mode() != line_mode::world) return nullptr;
+        if (settings.texture_lock || !settings.turn.identity() || context.mode() != line_mode::world) return nullptr;
         const char* next = fast_path::face_line(p, readable, lowered(true, settings), settings.offsets, b, out);
         if (next && context.depth >= 2) ++context.tally.faces;
         return next;

@@ -4,11 +4,14 @@
 // the rewriter and the writers below it share.
 
 #include "map/axis_rule.h"
+#include "map/turn_matrix.h"
 #include "text/int_triple.h"
 
 class exact_bounds;
 
 struct rewrite_settings {
+    // A point p becomes turn·p + offsets: with a turn, `offsets` is the
+    // whole translation (the point turned about and the offsets given).
     int_triple offsets;
     bool keep_case = false;
     bool texture_lock = false;
@@ -16,6 +19,7 @@ struct rewrite_settings {
     // When set, every moved coordinate is noted there as written, and every
     // line takes the general route, where the written text is at hand.
     exact_bounds* exact = nullptr;
+    turn_matrix turn{}; // quarter turns and mirrors; the fast route takes only the identity
 };
 
 // What one line left unmoved, or could not move.
@@ -25,10 +29,11 @@ struct line_report {
     int kept_transforms = 0; // group transforms that are not sixteen numbers
     int kept_faces = 0;      // faces whose texture offsets texture lock could not set
     int lowered_values = 0;  // a key value lowered because its line holds a '('
+    int kept_directions = 0; // a key holding a direction that a turn left as written
     bool out_of_range = false;
 
     bool says_anything() const
     {
-        return kept_groups | kept_origins | kept_transforms | kept_faces | lowered_values;
+        return kept_groups | kept_origins | kept_transforms | kept_faces | lowered_values | kept_directions;
     }
 };

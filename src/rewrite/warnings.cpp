@@ -16,6 +16,7 @@ void run_warnings::add(const line_report& report, std::int64_t line)
     transforms.add(report.kept_transforms, line);
     faces.add(report.kept_faces, line);
     lowered_values.add(report.lowered_values, line);
+    kept_directions.add(report.kept_directions, line);
 }
 
 void run_warnings::take_map_findings(const run_warnings& pass)
@@ -25,6 +26,7 @@ void run_warnings::take_map_findings(const run_warnings& pass)
     transforms = pass.transforms;
     faces = pass.faces;
     lowered_values = pass.lowered_values;
+    kept_directions = pass.kept_directions;
     open_braces = pass.open_braces;
     outer_open_line = pass.outer_open_line;
     foreign_references = pass.foreign_references;
@@ -115,6 +117,11 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
                                    (one ? " differs" : " differ") +
                                    " between the two maps; the base map's value was kept"});
     }
+    if (w.kept_directions.count > 0)
+        entries.push_back({"kept_directions", w.kept_directions.count, w.kept_directions.first_line,
+                           counted(w.kept_directions.count, "key that holds a direction was", "keys that hold a direction were") +
+                                   " left as written; turning them with the map is not done yet, so check their "
+                                   "entities (first on line " + std::to_string(w.kept_directions.first_line) + ")"});
     if (!w.added_world_keys.empty()) {
         std::string keys;
         for (const auto& [key, value] : w.added_world_keys)

@@ -22,6 +22,7 @@ struct run_warnings {
     warning_tally transforms;
     warning_tally faces;
     warning_tally lowered_values; // key values lowered because their line holds a '('
+    warning_tally kept_directions; // direction keys a turn left as written
     int open_braces = 0;               // left open at the end of the map
     std::int64_t outer_open_line = 0;
     // What the run as a whole found.

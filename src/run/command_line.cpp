@@ -1,5 +1,6 @@
 #include "run/command_line.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -55,6 +56,42 @@ bool parse_positive(std::string_view text, std::int32_t& value)
     return true;
 }
 
+// 0, 1 or 2 for "x", "y" or "z"; -1 for anything else.
+int axis_index(std::string_view text)
+{
+    if (text == "x") return 0;
+    if (text == "y") return 1;
+    if (text == "z") return 2;
+    return -1;
+}
+
+// Quarter turns for 90, 180, 270 or -90 degrees; -1 for anything else.
+int quarter_turns(std::string_view degrees)
+{
+    if (degrees == "90") return 1;
+    if (degrees == "180") return 2;
+    if (degrees == "270" || degrees == "-90") return 3;
+    return -1;
+}
+
+// "X,Y,Z": three whole numbers within 32 bits, nothing else.
+bool parse_point(std::string_view text, int_triple& point)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::size_t comma = text.find(',');
+        if ((comma == std::string_view::npos) != (axis == 2)) return false;
+        const std::string_view part = text.substr(0, comma);
+        std::int32_t value = 0;
+        std::string why;
+        bool ignored = false;
+        if (part.empty() || is_c_space(part.front()) || !parse_offset(part, value, why, &ignored) || ignored)
+            return false;
+        point.at(axis) = value;
+        if (comma != std::string_view::npos) text.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
 // An argument of one dash and something that is not a number: an option
 // (-h), or a mistyped one, never an offset or a path.
 bool looks_like_short_option(std::string_view arg)
@@ -79,8 +116,10 @@ struct option_reader {
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const std::string_view value = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
+        // Turns and mirrors add up, in order; every other option is one setting.
+        const bool repeatable = name == "--rotate" || name == "--mirror";
         for (const auto& [seen_name, seen_value] : seen) {
-            if (seen_name == name && seen_value != arg)
+            if (!repeatable && seen_name == name && seen_value != arg)
                 return refuse("option " + std::string(name) + " is given twice with different values ('" +
                               std::string(seen_value) + "' and '" + std::string(arg) + "')");
         }
@@ -121,6 +160,32 @@ struct option_reader {
         if (name == "--into") {
             if (value.empty()) return refuse("option '" + std::string(arg) + "' takes =BASE.map");
             c.base_path = value;
+            return true;
+        }
+        if (name == "--rotate") {
+            const int axis = value.size() > 2 && value[1] == ':' ? axis_index(value.substr(0, 1)) : -1;
+            const int quarters = axis < 0 ? -1 : quarter_turns(value.substr(2));
+            if (quarters < 0)
+                return refuse("option '" + std::string(arg) + "' takes =AXIS:DEGREES, AXIS x, y or z and DEGREES "
+                              "90, 180, 270 or -90");
+            c.turn.rotate(axis, quarters);
+            c.turned = true;
+            return true;
+        }
+        if (name == "--mirror") {
+            const int axis = axis_index(value);
+            if (axis < 0) return refuse("option '" + std::string(arg) + "' takes =x, =y or =z");
+            c.turn.mirror(axis);
+            c.turned = true;
+            return true;
+        }
+        if (name == "--about") {
+            if (value == "center") {
+                c.about_center = true;
+                return true;
+            }
+            if (!parse_point(value, c.about))
+                return refuse("option '" + std::string(arg) + "' takes =X,Y,Z (whole numbers) or =center");
             return true;
         }
         if (name == "--plan") {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "map/axis_rule.h"
+#include "map/turn_matrix.h"
 #include "text/int_triple.h"
 
 struct command_line {
@@ -23,6 +24,11 @@ struct command_line {
     bool json = false;
     std::string plan_path; // --plan=FILE.svg, or empty
     std::string base_path; // --into=BASE.map, or empty
+    // --rotate and --mirror, composed in the order given, and --about.
+    bool turned = false;
+    turn_matrix turn;
+    int_triple about;
+    bool about_center = false;
     // Offsets read as %d reads them although text followed the number:
     // "x offset '5.9' read as 5", one line each.
     std::vector<std::string> offset_notes;

@@ -42,7 +42,7 @@ run_report report_for(const command_line& command)
     report.output_path = command.output_path;
     report.dry_run = command.dry_run;
     report.plan_path = command.plan_path;
-    report.offsets_given = report.offsets_applied = command.offsets;
+    report.offsets_given = report.offsets_applied = report.translation = command.offsets;
     report.limit = command.limit;
     return report;
 }
@@ -63,6 +63,7 @@ public:
 
 private:
     bool place(platform::file& input, rewrite_settings& settings);
+    bool fail_turn(const int_triple& about);
     // Whether this run needs the map's geometry (placing, reporting, drawing).
     bool wants_geometry() const
     {
@@ -144,25 +145,49 @@ private:
     int status_ = 0; // how the run ended, once it has
 };
 
-// --center: a first pass finds the map's geometry, and the offset that
-// centres it is added to the offsets given.
+// The move: p -> turn·(p - about) + about + offsets, the offsets being
+// those given plus what --center adds. --center and --about=center first
+// read the map's geometry. Sets the settings' turn and translation.
 bool map_run::place(platform::file& input, rewrite_settings& settings)
 {
-    line_reader reader(input);
-    map_geometry found;
-    geometry_pass(reader, found);
-    if (!read_again(reader, input)) return false;
-    const offset64 center = center_offsets(found.bounds(), *command_.center_grid);
-    int_triple total;
-    if (!add_offsets(command_.offsets, center, total)) {
-        fail(exit_usage, "the offsets given plus those --center adds, " + triple_text(command_.offsets) + " + " +
-                                 offset_text(center) + ", are outside the signed 32-bit range");
-        return false;
+    settings.turn = command_.turn;
+    int_triple about = command_.about;
+    geometry_bounds found;
+    if (command_.center_grid || command_.about_center) {
+        line_reader reader(input);
+        map_geometry geometry;
+        geometry_pass(reader, geometry);
+        if (!read_again(reader, input)) return false;
+        found = geometry.bounds();
+        if (command_.about_center) about = rounded_centre(found);
     }
-    report_.center_offsets = center;
-    report_.offsets_applied = settings.offsets = total;
-    system_.print_err("mapshift: --center adds " + offset_text(center) + "; moving by " + triple_text(total) + "\n");
+    int_triple applied = command_.offsets, translation;
+    if (command_.center_grid) {
+        int_triple turned_in_place;
+        if (!turn_translation(settings.turn, about, {0, 0, 0}, turned_in_place)) return fail_turn(about);
+        const geometry_bounds turned = settings.turn.apply(found).moved(turned_in_place);
+        const offset64 center = center_offsets(turned, *command_.center_grid);
+        if (!add_offsets(command_.offsets, center, applied)) {
+            fail(exit_usage, "the offsets given plus those --center adds, " + triple_text(command_.offsets) + " + " +
+                                     offset_text(center) + ", are outside the signed 32-bit range");
+            return false;
+        }
+        report_.center_offsets = center;
+        system_.print_err("mapshift: --center adds " + offset_text(center) + "; moving by " + triple_text(applied) +
+                          "\n");
+    }
+    if (!turn_translation(settings.turn, about, applied, translation)) return fail_turn(about);
+    report_.offsets_applied = applied;
+    report_.translation = settings.offsets = translation;
+    if (command_.turned) report_.turn = about_point{settings.turn, about};
     return true;
+}
+
+bool map_run::fail_turn(const int_triple& about)
+{
+    fail(exit_usage, "turning about " + triple_text(about) +
+                             " with these offsets moves points by more than the signed 32-bit range allows");
+    return false;
 }
 
 // --limit with the map going to standard output: checked on a first pass,
@@ -171,7 +196,8 @@ bool map_run::check_limit_first(platform::file& input, const rewrite_settings& s
 {
     line_reader reader(input);
     map_geometry checked;
-    checked.watch_limit(*command_.limit, settings.offsets);
+    checked.set_move(settings.turn, settings.offsets);
+    checked.watch_limit(*command_.limit);
     geometry_pass(reader, checked);
     if (checked.breach()) {
         report_.breach = checked.breach();
@@ -222,7 +248,8 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
     line_reader reader(input);
     map_geometry geometry(!command_.plan_path.empty());
-    if (command_.limit) geometry.watch_limit(*command_.limit, settings.offsets);
+    geometry.set_move(settings.turn, settings.offsets);
+    if (command_.limit) geometry.watch_limit(*command_.limit);
     pass_settings main;
     main.rewrite = settings;
     if (command_.json || system_.wants_report()) main.rewrite.exact = &report_.exact_after;
@@ -250,8 +277,8 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (platform::stop_request()) return stop();
     if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
-    return write_outputs({geometry, nullptr, report_.offsets_applied, geometry.bounds(),
-                          geometry.bounds().moved(report_.offsets_applied), command_.limit});
+    return write_outputs({geometry, nullptr, settings.offsets, geometry.bounds(),
+                          settings.turn.apply(geometry.bounds()).moved(settings.offsets), command_.limit});
 }
 
 // The picture must never be written over a map of the run: refused before
@@ -292,8 +319,12 @@ int map_run::run()
         return fail(exit_usage, "--limit reads the input twice when the map goes to standard output, and " +
                                         input_name(command_.input_path) + " can be read only once; give a file");
 
+    if (command_.about_center && !input_before.regular)
+        return fail(exit_usage, "--about=center reads the input twice to find its centre, and " +
+                                        input_name(command_.input_path) + " can be read only once; give a file");
+
     rewrite_settings settings{command_.offsets, command_.keep_case, command_.texture_lock};
-    if (command_.center_grid && !place(input, settings)) return platform::stop_request() ? stop() : status_;
+    if (!place(input, settings)) return platform::stop_request() ? stop() : status_;
     if (command_.classic_axes) {
         settings.classic_axes = *command_.classic_axes;
     } else if (command_.texture_lock && input_before.regular &&
@@ -322,7 +353,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
         return fail(exit_usage, "--into reads the base map twice, and '" + command_.base_path + "' can be read only once");
     const bool drawn = !command_.plan_path.empty();
     map_geometry base_geometry(drawn);
-    if (command_.limit) base_geometry.watch_limit(*command_.limit, {0, 0, 0});
+    if (command_.limit) base_geometry.watch_limit(*command_.limit);
     merge_survey base, in;
     {
         line_reader base_reader(base_file);
@@ -348,7 +379,8 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
 
     map_geometry geometry(drawn);
-    if (command_.limit) geometry.watch_limit(*command_.limit, settings.offsets);
+    geometry.set_move(settings.turn, settings.offsets);
+    if (command_.limit) geometry.watch_limit(*command_.limit);
     rewrite_settings in_settings = settings;
     if (command_.json || system_.wants_report()) in_settings.exact = &report_.exact_after;
     line_reader base_reader(base_file);
@@ -378,8 +410,8 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (!read_error.empty()) return fail("cannot read the maps: " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
                              "' changed while it was read; run again once they are stable");
-    return write_outputs({geometry, &base_geometry, report_.offsets_applied, base_geometry.bounds(),
-                          geometry.bounds().moved(report_.offsets_applied), command_.limit});
+    return write_outputs({geometry, &base_geometry, settings.offsets, base_geometry.bounds(),
+                          settings.turn.apply(geometry.bounds()).moved(settings.offsets), command_.limit});
 }
 
 // The system's files and streams, for the command line.

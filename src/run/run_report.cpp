@@ -95,9 +95,15 @@ std::string report_json(const run_report& r)
     j += ",\"offsets\":{\"given\":" + triple(r.offsets_given);
     j += ",\"center\":" + (r.center_offsets ? wide_triple(*r.center_offsets) : std::string("null"));
     j += ",\"applied\":" + triple(r.offsets_applied) + "}";
+    const turn_matrix turn = r.turn ? r.turn->turn : turn_matrix{};
+    if (r.turn)
+        j += ",\"transform\":{\"matrix\":" + matrix_json(turn) + ",\"about\":" + triple(r.turn->about) +
+             ",\"translation\":" + triple(r.translation) + "}";
+    else
+        j += ",\"transform\":null";
     j += ",\"bounds\":{\"before\":" + geometry_box(r.geometry_before) +
-         ",\"after\":" + geometry_box(r.geometry_before.moved(r.offsets_applied)) + "}";
-    j += ",\"points_bounds\":{\"before\":" + exact_box(r.exact_after.moved_back(r.offsets_applied)) +
+         ",\"after\":" + geometry_box(turn.apply(r.geometry_before).moved(r.translation)) + "}";
+    j += ",\"points_bounds\":{\"before\":" + exact_box(r.exact_after.turned_back(turn, r.translation)) +
          ",\"after\":" + exact_box(r.exact_after) + "}";
     j += ",\"complete\":" + std::string(r.complete ? "true" : "false");
     j += ",\"lines_read\":" + std::to_string(r.lines_read);
@@ -135,7 +141,7 @@ std::string report_json(const run_report& r)
             j += (i ? ",{" : "{") + std::string("\"from\":") + quoted(r.renames[i].first) +
                  ",\"to\":" + quoted(r.renames[i].second) + "}";
         geometry_bounds merged_geometry = r.base_geometry;
-        merged_geometry.include(r.geometry_before.moved(r.offsets_applied));
+        merged_geometry.include(turn.apply(r.geometry_before).moved(r.translation));
         j += "],\"bounds\":" + geometry_box(merged_geometry) + ",\"points_bounds\":" + exact_box(merged) + "}";
     }
     j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));

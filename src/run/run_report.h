@@ -12,9 +12,15 @@
 #include "map/geometry_bounds.h"
 #include "map/map_context.h"
 #include "map/map_geometry.h"
+#include "map/turn_matrix.h"
 #include "place/placement.h"
 #include "rewrite/warnings.h"
 #include "text/int_triple.h"
+
+struct about_point {
+    turn_matrix turn;
+    int_triple about;
+};
 
 struct run_report {
     std::string input_path;
@@ -24,6 +30,10 @@ struct run_report {
     int_triple offsets_given;
     std::optional<offset64> center_offsets; // added by --center
     int_triple offsets_applied;
+    // --rotate and --mirror: the turn and the point it goes about; every
+    // point p then lands at turn·p + translation.
+    std::optional<about_point> turn;
+    int_triple translation;
     bounds after = bounds_init();     // the integers enclosing the points, after the move
     exact_bounds exact_after;         // the points' extremes as written, after the move
     geometry_bounds geometry_before;  // the map's geometry before the move
