@@ -237,6 +237,59 @@ TEST_F(geometry_cli, key_values_lowered_for_their_parenthesis_are_counted)
     EXPECT_EQ(read_file(path("out.map")), map);
 }
 
+TEST_F(geometry_cli, turn_options_are_read_in_order_and_bad_ones_refused)
+{
+    write_file(path("in.map"), world(far_pointed_box("0 0 0", "64 32 16", 0)));
+    struct row {
+        strings options;
+        int status;
+    } rows[] = {{{"--rotate=z:45"}, 2},         {{"--rotate=w:90"}, 2},          {{"--rotate=z"}, 2},
+                {{"--mirror=q"}, 2},            {{"--about=1,2"}, 2},            {{"--about=1,2,3,4"}, 2},
+                {{"--about=1,,3"}, 2},          {{"--about=1.5,2,3"}, 2},        {{"--rotate=z:-90"}, 0},
+                {{"--rotate=x:90", "--rotate=x:90"}, 0}, {{"--mirror=x", "--mirror=y", "--about=-5,6,7"}, 0}};
+    for (const row& r : rows) {
+        strings args = r.options;
+        for (const std::string& a : {path("in.map"), path("out.map"), std::string("0"), std::string("0"), std::string("0")})
+            args.push_back(a);
+        const tool_result t = run_tool(args);
+        EXPECT_EQ(t.status, r.status) << r.options[0] << t.err;
+    }
+    // z:90 then x:90 takes +x to +z: the box's 64 units of x stand up.
+    const tool_result both = run_tool({"--rotate=z:90", "--rotate=x:90", "--json", "--dry-run", path("in.map"),
+                                       path("out.map"), "0", "0", "0"});
+    EXPECT_NE(both.out.find("\"transform\":{\"matrix\":[[0,-1,0],[0,0,-1],[1,0,0]],\"about\":[0,0,0],"
+                            "\"translation\":[0,0,0]}"),
+              std::string::npos)
+            << both.out;
+    EXPECT_EQ(report_bounds(both.out, "after"), (std::vector<double>{-32, -16, 0, 0, 0, 64})) << both.out;
+}
+
+TEST_F(geometry_cli, turns_go_about_a_point_and_center_then_places_the_turned_map)
+{
+    // The box spans 0..64, 0..32, 0..16; its centre is (32, 16, 8).
+    write_file(path("in.map"), world(far_pointed_box("0 0 0", "64 32 16", 500)));
+    const tool_result about = run_tool({"--rotate=z:90", "--about=center", "--json", "--dry-run", path("in.map"),
+                                        path("out.map"), "0", "0", "100"});
+    ASSERT_EQ(about.status, 0) << about.err;
+    // Turned in place about its centre, then 100 up: the 64 units of x now
+    // lie along y.
+    EXPECT_EQ(report_bounds(about.out, "after"), (std::vector<double>{16, -16, 100, 48, 48, 116})) << about.out;
+    const tool_result centred = run_tool({"--rotate=y:90", "--center=16", "--limit=32", "--json", "--dry-run",
+                                          path("in.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(centred.status, 0) << centred.err;
+    // y:90 takes the box to x 0..16, z -64..0; centred on a 16 grid (the
+    // centre x = 8 is half a step: it rounds up, so the offset down).
+    EXPECT_EQ(report_bounds(centred.out, "after"), (std::vector<double>{-16, -16, -32, 0, 16, 32})) << centred.out;
+    const tool_result beyond = run_tool({"--rotate=y:90", "--limit=40", path("in.map"), path("out.map"), "0", "0", "0"});
+    EXPECT_EQ(beyond.status, 3);
+    EXPECT_NE(beyond.err.find("brush 0 of entity 0 lies beyond the limit: z reaches -64"), std::string::npos) << beyond.err;
+    tool_options piped;
+    piped.input = read_file(path("in.map"));
+    const tool_result stdin_about = run_tool({"--rotate=z:90", "--about=center", "-", path("o.map"), "0", "0", "0"}, piped);
+    EXPECT_EQ(stdin_about.status, 2);
+    EXPECT_NE(stdin_about.err.find("--about=center reads the input twice"), std::string::npos) << stdin_about.err;
+}
+
 TEST_F(geometry_cli, center_brings_the_geometry_centre_within_half_a_grid_step_of_the_origin)
 {
     std::vector<fs::path> maps;

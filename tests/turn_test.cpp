@@ -1,0 +1,210 @@
+// Quarter turns and mirrors in the rewriter: exact on the text of the
+// numbers, and every form stays the same solid, facing out.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <regex>
+
+#include "map/map_geometry.h"
+#include "map/turn_matrix.h"
+#include "rewrite_helpers.h"
+
+namespace {
+
+turn_matrix turned(std::initializer_list<std::pair<char, int>> steps)
+{
+    turn_matrix m;
+    for (const auto& [what, value] : steps) {
+        if (what == 'm') m.mirror(value);
+        else m.rotate(what - 'x', value);
+    }
+    return m;
+}
+
+TEST(turn_matrix, quarter_turns_go_counterclockwise_and_compose_in_order)
+{
+    const micro_point x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    EXPECT_EQ(turned({{'z', 1}}).apply(x), y);
+    EXPECT_EQ(turned({{'x', 1}}).apply(y), z);
+    EXPECT_EQ(turned({{'y', 1}}).apply(z), x);
+    EXPECT_EQ(turned({{'z', 3}}).apply(y), x);
+    // z then x: +x goes to +y, then to +z.
+    EXPECT_EQ(turned({{'z', 1}, {'x', 1}}).apply(x), z);
+    EXPECT_TRUE(turned({{'z', 1}, {'z', 1}, {'z', 2}}).identity());
+    EXPECT_TRUE(turned({{'m', 0}, {'m', 0}}).identity());
+    struct row {
+        turn_matrix m;
+        bool mirrors;
+    } rows[] = {{turned({{'z', 1}}), false}, {turned({{'m', 1}}), true}, {turned({{'x', 1}, {'m', 2}}), true},
+                {turned({{'m', 0}, {'m', 1}}), false}, {turned({{'y', 2}, {'m', 0}, {'z', 1}}), true}};
+    for (const row& r : rows) EXPECT_EQ(r.m.mirrors(), r.mirrors) << matrix_json(r.m);
+}
+
+// A box from (0, 0, 0) to (64, 32, 16), in each face form.
+std::string box(const std::string& form)
+{
+    if (form == "planes")
+        return "Version 2\n{\n{\nbrushDef3\n{\n"
+               "( -1 0 0 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) a 0 0 0\n( 0 -1 0 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) a 0 0 0\n"
+               "( 0 0 -1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) a 0 0 0\n( 1 0 0 -64 ) ( ( 1 0 0 ) ( 0 1 0 ) ) a 0 0 0\n"
+               "( 0 1 0 -32 ) ( ( 1 0 0 ) ( 0 1 0 ) ) a 0 0 0\n( 0 0 1 -16.5 ) ( ( 1 0 0 ) ( 0 1 0 ) ) a 0 0 0\n"
+               "}\n}\n}\n";
+    const char* faces[] = {"( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 )",        "( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 )",
+                           "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 )",        "( 64 32 16.5 ) ( 64 33 16.5 ) ( 65 32 16.5 )",
+                           "( 64 32 16.5 ) ( 65 32 16.5 ) ( 64 32 17.5 )", "( 64 32 16.5 ) ( 64 32 17.5 ) ( 64 33 16.5 )"};
+    std::string text = "{\n{\n";
+    if (form == "primitives") text += "brushDef\n{\n";
+    for (const char* f : faces) {
+        text += f;
+        if (form == "primitives") text += " ( ( 1 0 0 ) ( 0 1 0 ) ) a 0 0 0\n";
+        else if (form == "axis") text += " a [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+        else text += " a 0 0 0 1 1\n";
+    }
+    return text + (form == "primitives" ? "}\n}\n}\n" : "}\n}\n");
+}
+
+const std::string patch_map = "{\n{\npatchDef2\n{\nrock\n( 3 2 0 0 0 )\n(\n"
+                              "( ( 0 0 0 0 0 ) ( 0 32 0 0 1 ) )\n"
+                              "( ( 32 0 8 0.5 0 ) ( 32 32 8 0.5 1 ) )\n"
+                              "( ( 64 0 0 1 0 ) ( 64 32 0.25 1 1 ) )\n"
+                              ")\n}\n}\n}\n";
+
+geometry_bounds geometry_of(const std::string& map, std::int64_t* empty = nullptr)
+{
+    map_geometry g;
+    g.take(map);
+    g.finish();
+    if (empty) *empty = g.empty_brushes();
+    return g.bounds();
+}
+
+const turn_matrix transforms[] = {turned({{'x', 1}}), turned({{'y', 1}}), turned({{'z', 1}}), turned({{'z', 2}}),
+                                  turned({{'y', 3}}), turned({{'m', 0}}), turned({{'m', 1}}), turned({{'m', 2}}),
+                                  turned({{'z', 1}, {'m', 0}}), turned({{'x', 1}, {'y', 1}, {'m', 2}})};
+
+TEST(turn, every_form_stays_the_same_solid_where_the_turn_takes_it)
+{
+    const int_triple offsets{8, -8, 16};
+    for (const std::string form : {"classic", "axis", "primitives", "planes", "patch"}) {
+        const std::string map = form == "patch" ? patch_map : box(form);
+        const geometry_bounds before = geometry_of(map);
+        ASSERT_FALSE(before.empty()) << form;
+        for (const turn_matrix& m : transforms) {
+            rewrite_settings settings{offsets};
+            settings.turn = m;
+            const map_result r = rewrite_map(map, settings);
+            std::int64_t empty = 0;
+            // Corners computed from the turned planes: the box turned, and
+            // every brush still encloses a volume (its faces face out).
+            EXPECT_EQ(geometry_of(r.output, &empty), m.apply(before).moved(offsets)) << form << matrix_json(m) << r.output;
+            EXPECT_EQ(empty, 0) << form << matrix_json(m) << r.output;
+            EXPECT_EQ(warning_message(r.warnings), "") << form;
+            // No exponent and no negative zero.
+            EXPECT_FALSE(std::regex_search(r.output, std::regex("[0-9][eE][-+]?[0-9]|(^|[ (])-0([ )]|$)")))
+                    << form << matrix_json(m) << r.output;
+        }
+    }
+}
+
+TEST(turn, four_quarter_turns_and_two_mirrors_give_the_map_back)
+{
+    for (const std::string form : {"classic", "axis", "primitives", "planes", "patch"}) {
+        const std::string map = form == "patch" ? patch_map : box(form);
+        const std::string still = rewrite_map(map, rewrite_settings{{0, 0, 0}}).output;
+        for (const turn_matrix& step : {turned({{'x', 1}}), turned({{'y', 1}}), turned({{'z', 1}}), turned({{'m', 0}})}) {
+            std::string text = map;
+            const int times = step.mirrors() ? 2 : 4;
+            for (int i = 0; i < times; ++i) {
+                rewrite_settings settings{{0, 0, 0}};
+                settings.turn = step;
+                text = rewrite_map(text, settings).output;
+            }
+            EXPECT_EQ(text, still) << form << matrix_json(step);
+        }
+    }
+}
+
+// The normals of a patch's surface at its control points: the cross
+// product of the directions along a row and across rows.
+std::array<double, 3> patch_normal(const std::string& map)
+{
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::size_t> row_sizes;
+    const std::regex point(R"(\( (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) -?[0-9.]+ -?[0-9.]+ \))");
+    std::size_t line_start = 0;
+    while (line_start < map.size()) {
+        const std::size_t nl = map.find('\n', line_start);
+        const std::string line = map.substr(line_start, nl - line_start);
+        line_start = nl + 1;
+        if (!line.starts_with("( (")) continue; // rows only, not the dimensions
+        std::size_t found = 0;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), point); it != std::sregex_iterator(); ++it, ++found)
+            points.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+        if (found > 0) row_sizes.push_back(found);
+    }
+    const std::size_t columns = row_sizes.at(0);
+    const auto& p = points;
+    const std::array<double, 3> along{p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const std::array<double, 3> across{p[columns][0] - p[0][0], p[columns][1] - p[0][1], p[columns][2] - p[0][2]};
+    return {along[1] * across[2] - along[2] * across[1], along[2] * across[0] - along[0] * across[2],
+            along[0] * across[1] - along[1] * across[0]};
+}
+
+TEST(turn, a_patch_faces_where_the_turn_takes_its_face)
+{
+    const std::array<double, 3> n = patch_normal(patch_map);
+    for (const turn_matrix& m : transforms) {
+        rewrite_settings settings{{0, 0, 0}};
+        settings.turn = m;
+        const std::string out = rewrite_map(patch_map, settings).output;
+        const std::array<double, 3> after = patch_normal(out);
+        double agreement = 0;
+        for (std::size_t i = 0; i < 3; ++i) agreement += after[i] * m.sign[i] * n[static_cast<std::size_t>(m.from[i])];
+        EXPECT_GT(agreement, 0) << matrix_json(m) << out;
+        // Texture coordinates stay with their points.
+        EXPECT_NE(out.find(" 0.5 0 )"), std::string::npos) << out;
+    }
+}
+
+TEST(turn, numbers_keep_their_digits_and_group_transforms_compose)
+{
+    rewrite_settings settings{{8, -8, 16}};
+    settings.turn = turned({{'z', 1}});
+    const map_result r = rewrite_map("{\n\"_tb_transformation\" \"0 -1 0 128.5 1 0 0 -64 0 0 1 0 0 0 0 1\"\n"
+                                     "\"origin\" \"2816.000 -0.03125 4.76837e-007\"\n}\n",
+                                     settings);
+    EXPECT_EQ(r.output, "{\n\"_tb_transformation\" \"-1 0 0 72 0 -1 0 120.5 0 0 1 16 0 0 0 1\"\n"
+                        "\"origin\" \" 8.03125 2808.000 16.000000476837 \"\n}\n");
+    // A transform whose last row is not 0 0 0 1 cannot be composed: kept.
+    const map_result kept = rewrite_map("{\n\"_tb_transformation\" \"1 0 0 0 0 1 0 0 0 0 1 0 0 0 1 1\"\n}\n", settings);
+    EXPECT_NE(kept.output.find("\"1 0 0 0 0 1 0 0 0 0 1 0 0 0 1 1\""), std::string::npos);
+    EXPECT_EQ(kept.warnings.transforms.count, 1);
+}
+
+TEST(turn, plane_brushes_of_an_entity_with_an_origin_turn_about_it)
+{
+    rewrite_settings settings{{8, 0, 0}};
+    settings.turn = turned({{'z', 1}});
+    const map_result r = rewrite_map("Version 2\n{\n\"origin\" \"100 0 0\"\n{\nbrushDef3\n{\n"
+                                     "( 1 0 0 -8.50 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n}\n}\n",
+                                     settings);
+    EXPECT_EQ(r.output, "Version 2\n{\n\"origin\" \" 8 100 0 \"\n{\nbrushDef3\n{\n"
+                        "( 0 1 0 -8.50 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n}\n}\n");
+}
+
+TEST(turn, directions_and_locked_textures_that_are_not_turned_are_said)
+{
+    rewrite_settings settings{{0, 0, 0}};
+    settings.turn = turned({{'z', 1}});
+    settings.texture_lock = true;
+    const map_result r = rewrite_map("{\n\"classname\" \"light\"\n\"angle\" \"90\"\n\"mangle\" \"0 -90 0\"\n}\n" + box("classic"),
+                                     settings);
+    EXPECT_EQ(r.warnings.kept_directions.count, 2);
+    EXPECT_EQ(r.warnings.kept_directions.first_line, 3);
+    EXPECT_EQ(r.warnings.faces.count, 6);
+    // Without a turn, the same keys say nothing.
+    EXPECT_EQ(rewrite_map("{\n\"angle\" \"90\"\n}\n", rewrite_settings{{1, 2, 3}}).warnings.kept_directions.count, 0);
+}
+
+} // namespace
