@@ -129,6 +129,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // Turning there and back gives what not moving gives: every turned
+    // number is an input number, perhaps negated, and a mirror's rewinding
+    // undoes itself. The turn comes from the option byte's high bits.
+    {
+        const int pick = data[0] >> 3;
+        rewrite_settings turn = settings, undo = settings, still = settings;
+        turn.texture_lock = undo.texture_lock = still.texture_lock = false;
+        turn.offsets = undo.offsets = still.offsets = {0, 0, 0};
+        turn.turn.rotate(pick % 3, (pick / 3) % 4);
+        if (pick & 16) turn.turn.mirror((pick / 12) % 3);
+        undo.turn = turn.turn.inverse();
+        const map_result there = rewrite_map(map, turn);
+        const map_result unmoved = rewrite_map(map, still);
+        if (!there.out_of_range && !unmoved.out_of_range) {
+            const map_result back_again = rewrite_map(there.output, undo);
+            if (!back_again.out_of_range && back_again.output != unmoved.output)
+                property_failed("turning there and back differs from not moving");
+        }
+    }
+
     for (std::string_view line : split_lines(map).size() <= 64 ? split_lines(map) : std::vector<std::string_view>{}) {
         if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
         if (line.find('\n') == std::string_view::npos) check_paths_agree(line, settings);

@@ -33,6 +33,9 @@ TEST(turn_matrix, quarter_turns_go_counterclockwise_and_compose_in_order)
     EXPECT_EQ(turned({{'z', 1}, {'x', 1}}).apply(x), z);
     EXPECT_TRUE(turned({{'z', 1}, {'z', 1}, {'z', 2}}).identity());
     EXPECT_TRUE(turned({{'m', 0}, {'m', 0}}).identity());
+    for (const turn_matrix& m : {turned({{'z', 1}, {'x', 1}}), turned({{'y', 3}, {'m', 2}})}) {
+        EXPECT_EQ(m.inverse().apply(m.apply(micro_point{1, 2, 3})), (micro_point{1, 2, 3})) << matrix_json(m);
+    }
     struct row {
         turn_matrix m;
         bool mirrors;

@@ -58,8 +58,8 @@ struct map_context {
     int block_count = 0;
     int untracked_depth = 0; // the depth of the first block beyond capacity, or 0
     plane_scratch scratch;
-    std::string winding_room; // a line rewound under a mirror (its room is reused)
     map_tally tally;
+    std::string winding_room; // a line rewound under a mirror (its room is reused)
 
     // Takes note of a line, without its line end. Returns true for brace-only
     // and keyword lines, which carry no geometry themselves.

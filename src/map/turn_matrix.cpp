@@ -32,6 +32,17 @@ void turn_matrix::mirror(int axis)
     sign[static_cast<std::size_t>(axis)] = -sign[static_cast<std::size_t>(axis)];
 }
 
+turn_matrix turn_matrix::inverse() const
+{
+    turn_matrix back;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto j = static_cast<std::size_t>(from[i]);
+        back.from[j] = static_cast<int>(i);
+        back.sign[j] = sign[i];
+    }
+    return back;
+}
+
 void turn_matrix::apply(const map_number (&p)[3], map_number (&turned)[3]) const
 {
     for (std::size_t i = 0; i < 3; ++i) {

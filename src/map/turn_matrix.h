@@ -17,7 +17,10 @@ struct turn_matrix {
     std::array<int, 3> from{0, 1, 2};
     std::array<int, 3> sign{1, 1, 1};
 
-    bool identity() const { return from == std::array<int, 3>{0, 1, 2} && sign == std::array<int, 3>{1, 1, 1}; }
+    bool identity() const
+    {
+        return from[0] == 0 && from[1] == 1 && from[2] == 2 && sign[0] == 1 && sign[1] == 1 && sign[2] == 1;
+    }
     // Whether it mirrors (its determinant is -1): faces and patches must
     // then be wound the other way to keep facing out.
     bool mirrors() const;
@@ -27,6 +30,8 @@ struct turn_matrix {
     void rotate(int axis, int quarter_turns);
     // Then a mirror that negates coordinate `axis`.
     void mirror(int axis);
+    // The turn that undoes this one (its transpose).
+    turn_matrix inverse() const;
 
     // The entry at row i, column j: -1, 0 or 1.
     int at(int i, int j) const { return from[static_cast<std::size_t>(i)] == j ? sign[static_cast<std::size_t>(i)] : 0; }

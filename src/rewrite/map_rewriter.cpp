@@ -95,8 +95,8 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     if (kind == line_kind::groups && context.in_brush()) ++context.tally.faces;
     // Lines of planes stored relative to their entity's origin do not move;
     // they turn with the map.
-    const bool moves = context.mode() != line_mode::relative || !settings.turn.identity();
-    if (kind == line_kind::keys || (kind == line_kind::groups && moves)) {
+    if (kind == line_kind::keys ||
+        (kind == line_kind::groups && (context.mode() != line_mode::relative || !settings.turn.identity()))) {
         line_report report = rewrite_general_line(line, lower, settings, context, b, out);
         // A key line such as "message" "Red (Side)" is lowered too: say so.
         if (lower && kind == line_kind::groups && lowers_a_key_value(line)) report.lowered_values = 1;
@@ -107,7 +107,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     copy_text(line.begin, line.end, lower, out);
     out.append(line.eol);
     line_report report;
-    if (!settings.turn.identity() && kind == line_kind::plain && holds_a_direction_key(line.begin, line.end))
+    if (kind == line_kind::plain && !settings.turn.identity() && holds_a_direction_key(line.begin, line.end))
         report.kept_directions = 1;
     return report;
 }
@@ -115,8 +115,8 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 // A line by the fast route, for the kinds its first bytes tell: just past
 // the line when it was written, else nullptr with nothing written.
 [[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
-                                                     const rewrite_settings& settings, map_context& context, bounds& b,
-                                                     byte_buffer& out)
+                                                     const rewrite_settings& settings, bool fast_faces,
+                                                     map_context& context, bounds& b, byte_buffer& out)
 {
     switch (kind_from_start(p, context)) {
     case line_kind::structure: {
@@ -129,7 +129,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     }
     case line_kind::comment: return fast_path::comment_line(p, readable, out);
     case line_kind::groups: {
-        if (settings.texture_lock || !settings.turn.identity() || context.mode() != line_mode::world) return nullptr;
+        if (!fast_faces || context.mode() != line_mode::world) return nullptr;
         const char* next = fast_path::face_line(p, readable, lowered(true, settings), settings.offsets, b, out);
         if (next && context.depth >= 2) ++context.tally.faces;
         return next;
@@ -149,11 +149,13 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
     // is left to the general route, which knows where it ends.
     const char* terminated = readable ? end : begin;
     while (terminated > begin && terminated[-1] != '\n') --terminated;
+    // Face lines take the fast route only when they just move.
+    const bool fast_faces = !settings.texture_lock && settings.turn.identity();
     const char* p = begin;
     while (p < end) {
         ++context.lines;
         if (p < terminated) {
-            if (const char* next = fast_line(p, readable, settings, context, b, out)) {
+            if (const char* next = fast_line(p, readable, settings, fast_faces, context, b, out)) {
                 p = next;
                 continue;
             }
