@@ -83,7 +83,7 @@ const char* patch_group(line_writer& w, const char* open, const turn_matrix& tur
 }
 
 const char* plane_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
-                        plane_scratch& scratch)
+                        plane_scratch& scratch, bool relative)
 {
     const char* const end = w.line.end;
     map_number plane[4];
@@ -97,15 +97,14 @@ const char* plane_group(line_writer& w, const char* open, const turn_matrix& tur
         turn.apply(normal, turned);
         for (int i = 0; i < 3; ++i) {
             w.copy_up_to(cursor, plane[i]);
-            moved_value ignored;
-            if (!w.put_moved(turned[i], 0, ignored)) return nullptr;
+            w.put_turned_text(turned[i]);
             cursor = end_of(plane[i]);
             moved[i] = turned[i];
         }
     }
     w.copy_up_to(cursor, plane[3]);
-    // A plane turned in place (about its entity's origin) keeps d as written.
-    if (!turn.identity() && offsets == int_triple{0, 0, 0}) w.copy(plane[3].text.data(), end_of(plane[3]));
+    // A plane turned about its entity's origin keeps d as written.
+    if (relative) w.copy(plane[3].text.data(), end_of(plane[3]));
     else w.put_plane_distance(moved, offsets, scratch);
     w.copy(end_of(plane[3]), close + 1);
     return close + 1;

@@ -25,10 +25,11 @@ const char* patch_group(line_writer& w, const char* open, const turn_matrix& tur
                         bounds& b);
 
 // A plane ( a b c d ): its normal n turns (turn·n, exactly) and d follows,
-// d - n'·offsets; without a turn the normal keeps its text. Turned with no
-// offsets (about its entity's origin), d keeps its text too. Texture matrices on the same line are kept silently.
+// d - n'·offsets; without a turn the normal keeps its text. A `relative`
+// plane (stored relative to its entity's origin) only turns: d keeps its
+// text. Texture matrices on the same line are kept silently.
 const char* plane_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
-                        plane_scratch& scratch);
+                        plane_scratch& scratch, bool relative);
 
 // A group that is not moved: copied through its matching ')' (or `limit`).
 // It is counted for the warning, unless `silent`, when it looks like data:

@@ -50,7 +50,8 @@ const char* move_transform(line_writer& w, const char* cursor, const char* key, 
         if (turn.sign[r] < 0) n = negated(n);
         w.copy_up_to(cursor, numbers[slot]);
         moved_value ignored;
-        if (!w.put_moved(n, column == 3 ? offsets.at(row) : 0, ignored)) return nullptr;
+        if (column != 3) w.put_turned_text(n);
+        else if (!w.put_moved(n, offsets.at(row), ignored)) return nullptr;
         cursor = numbers[slot].text.data() + numbers[slot].text.size();
     }
     return cursor;
