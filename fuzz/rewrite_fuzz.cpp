@@ -29,6 +29,21 @@ std::vector<std::string_view> split_lines(std::string_view map)
     return lines;
 }
 
+// The text with a space wherever a sign touched the number before it: a
+// turn moves numbers to other places, and one that touched its neighbour
+// through its sign may then stand apart from it.
+std::string spaced_signs(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == '+' || c == '-') && i > 0 && ((text[i - 1] >= '0' && text[i - 1] <= '9') || text[i - 1] == '.'))
+            out += ' ';
+        out += c;
+    }
+    return out;
+}
+
 [[noreturn]] void property_failed(const char* what)
 {
     std::fprintf(stderr, "property failed: %s\n", what);
@@ -144,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const map_result unmoved = rewrite_map(map, still);
         if (!there.out_of_range && !unmoved.out_of_range) {
             const map_result back_again = rewrite_map(there.output, undo);
-            if (!back_again.out_of_range && back_again.output != unmoved.output)
+            if (!back_again.out_of_range && spaced_signs(back_again.output) != spaced_signs(unmoved.output))
                 property_failed("turning there and back differs from not moving");
         }
     }

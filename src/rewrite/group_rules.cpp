@@ -96,9 +96,7 @@ const char* plane_group(line_writer& w, const char* open, const turn_matrix& tur
         map_number turned[3];
         turn.apply(normal, turned);
         for (int i = 0; i < 3; ++i) {
-            w.copy_up_to(cursor, plane[i]);
-            w.put_turned_text(turned[i]);
-            cursor = end_of(plane[i]);
+            cursor = w.put_turned_text(cursor, plane[i], turned[i]);
             moved[i] = turned[i];
         }
     }

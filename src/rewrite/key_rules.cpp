@@ -48,10 +48,13 @@ const char* move_transform(line_writer& w, const char* cursor, const char* key, 
         const auto r = static_cast<std::size_t>(row);
         map_number n = numbers[4 * turn.from[r] + column];
         if (turn.sign[r] < 0) n = negated(n);
+        if (column != 3) {
+            cursor = w.put_turned_text(cursor, numbers[slot], n);
+            continue;
+        }
         w.copy_up_to(cursor, numbers[slot]);
         moved_value ignored;
-        if (column != 3) w.put_turned_text(n);
-        else if (!w.put_moved(n, offsets.at(row), ignored)) return nullptr;
+        if (!w.put_moved(n, offsets.at(row), ignored)) return nullptr;
         cursor = numbers[slot].text.data() + numbers[slot].text.size();
     }
     return cursor;

@@ -41,20 +41,21 @@ bool line_writer::put_moved(const map_number& n, std::int32_t offset, moved_valu
     return false;
 }
 
-void line_writer::put_turned_text(const map_number& n)
+const char* line_writer::put_turned_text(const char* from, const map_number& at, const map_number& n)
 {
     std::string_view text = n.text;
     const bool written_negative = !text.empty() && text.front() == '-';
     const bool zero = n.int_digits.find_first_not_of('0') == std::string_view::npos &&
                       n.frac_digits.find_first_not_of('0') == std::string_view::npos;
-    if (zero || written_negative == n.negative) {
-        copy(text.data(), text.data() + text.size());
-        return;
-    }
-    // The sign was flipped: drop the written one, or write a minus.
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-    if (n.negative) out_.push('-');
+    const bool flipped = !zero && written_negative != n.negative;
+    if (flipped && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    const bool signed_text = (flipped && n.negative) || text.front() == '-' || text.front() == '+';
+    const char* start = at.text.data();
+    copy(from, start);
+    if (!signed_text && start > line.begin && is_digit(start[-1])) out_.push(' ');
+    if (flipped && n.negative) out_.push('-');
     copy(text.data(), text.data() + text.size());
+    return start + at.text.size();
 }
 
 bool line_writer::put_moved_coordinate(const map_number& n, int axis, const int_triple& offsets, moved_value& value)
