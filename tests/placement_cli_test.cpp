@@ -133,8 +133,11 @@ TEST_F(placement, plan_is_written_and_the_same_map_gives_the_same_bytes)
     ASSERT_EQ(run_tool({"--dry-run", "--plan=" + plan, in(), out(), "8", "8", "0"}).status, 0);
     EXPECT_EQ(read_file(plan), first);
     fs::remove(plan);
+    fs::remove(out());
+    // Beyond the limit, the picture is still drawn; the map is not written.
     EXPECT_EQ(run_tool({"--limit=1", "--plan=" + plan, in(), out(), "8", "8", "0"}).status, 3);
-    EXPECT_FALSE(fs::exists(plan));
+    EXPECT_EQ(read_file(plan).rfind("<svg", 0), 0u);
+    EXPECT_FALSE(fs::exists(out()));
     // A picture that cannot be written fails the run before the map is replaced.
     const tool_result r = run_tool({"--plan=" + utf8(dir / "missing" / "plan.svg"), in(), in(), "8", "8", "0"});
     EXPECT_EQ(r.status, 1);

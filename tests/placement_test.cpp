@@ -100,7 +100,7 @@ std::vector<std::vector<point2>> outlines_of(const std::string& map)
     map_geometry plan(true);
     plan.take(map);
     plan.finish();
-    return plan.outlines();
+    return plan.drawn(view::top, false).outlines;
 }
 
 TEST(plan, a_box_brush_gives_its_rectangle)
@@ -150,8 +150,8 @@ TEST(plan, a_brush_without_volume_is_drawn_from_its_points_and_counted)
     plan.take("{\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n( 8 0 0 ) ( 8 1 0 ) ( 8 0 1 ) a 0 0 0 1 1\n}\n}\n");
     EXPECT_EQ(plan.empty_brushes(), 1);
     EXPECT_EQ(plan.first_empty_line(), 5);
-    ASSERT_EQ(plan.outlines().size(), 1u);
-    EXPECT_EQ(sorted(plan.outlines()[0]), (std::vector<point2>{{0, 0}, {0, 1}, {8, 0}, {8, 1}})); // the face points
+    ASSERT_EQ(plan.drawn(view::top, false).outlines.size(), 1u);
+    EXPECT_EQ(sorted(plan.drawn(view::top, false).outlines[0]), (std::vector<point2>{{0, 0}, {0, 1}, {8, 0}, {8, 1}})); // the face points
 }
 
 TEST(plan, patches_and_point_entities)
@@ -162,9 +162,9 @@ TEST(plan, patches_and_point_entities)
               "( ( 0 32 8 0 0 ) ( 32 32 8 0 0 ) ( 64 48 8 0 0 ) )\n"
               ")\n}\n}\n}\n"
               "{\n\"classname\" \"light\"\n\"origin\" \"100 -50 8\"\n}\n");
-    ASSERT_EQ(plan.outlines().size(), 1u);
-    EXPECT_EQ(sorted(plan.outlines()[0]), (std::vector<point2>{{0, 0}, {0, 32}, {64, 0}, {64, 48}}));
-    EXPECT_EQ(plan.dots(), (std::vector<point2>{{100, -50}}));
+    ASSERT_EQ(plan.drawn(view::top, false).outlines.size(), 1u);
+    EXPECT_EQ(sorted(plan.drawn(view::top, false).outlines[0]), (std::vector<point2>{{0, 0}, {0, 32}, {64, 0}, {64, 48}}));
+    EXPECT_EQ(plan.drawn(view::top, false).dots, (std::vector<point2>{{100, -50}}));
 }
 
 } // namespace

@@ -177,53 +177,72 @@ void map_geometry::close_primitive()
     }
     const std::vector<vec3d>& points = corners.empty() ? points_ : corners;
     if (points.empty()) return;
-    add_piece(points, primitive_line_, {in_patch_ ? "patch" : "brush", primitive_});
+    const bool beyond = add_piece(points, primitive_line_, {in_patch_ ? "patch" : "brush", primitive_});
+    if (!keep_pieces_) return;
+    geometry_bounds box;
+    for (const vec3d& p : points) box.include(micro_point{to_micro(p[0]), to_micro(p[1]), to_micro(p[2])});
+    pieces_.push_back({box, primitive_line_});
+    marked_.push_back(beyond);
     if (keep_outlines_) keep_outline(points);
 }
 
-// The outline seen from above, before the move and, with a turn, after it.
+namespace {
+
+// The points seen in a view: (x, y) from above, (x, z) from the side;
+// turned first when a turn is given.
+point2 seen(const vec3d& p, view v, const turn_matrix* turn)
+{
+    const std::size_t second = v == view::top ? 1 : 2;
+    if (!turn) return {p[0], p[second]};
+    auto axis = [&](std::size_t i) { return turn->sign[i] * p[static_cast<std::size_t>(turn->from[i])]; };
+    return {axis(0), axis(second)};
+}
+
+} // namespace
+
+// The outline in both views, before the move and, with a turn, after it.
+// Every piece gets one, so that outlines and pieces share their indexes.
 void map_geometry::keep_outline(const std::vector<vec3d>& points)
 {
-    for (const bool turned : {false, true}) {
-        if (turned && turn_.identity()) return;
-        std::vector<point2> seen_from_above;
-        for (const vec3d& c : points) {
-            if (!turned) {
-                seen_from_above.push_back({c[0], c[1]});
-                continue;
-            }
-            const auto x = static_cast<std::size_t>(turn_.from[0]), y = static_cast<std::size_t>(turn_.from[1]);
-            seen_from_above.push_back({turn_.sign[0] * c[x], turn_.sign[1] * c[y]});
+    for (const view v : {view::top, view::side}) {
+        for (const bool turned : {false, true}) {
+            if (turned && turn_.identity()) continue;
+            std::vector<point2> projected;
+            for (const vec3d& c : points) projected.push_back(seen(c, v, turned ? &turn_ : nullptr));
+            const std::vector<point2> outline = convex_hull(std::move(projected));
+            // Copied to a vector of its own size: the hull's working room is
+            // twice the points, and a large map holds hundreds of thousands.
+            (turned ? turned_ : before_)[static_cast<std::size_t>(v)].outlines.emplace_back(outline.begin(),
+                                                                                          outline.end());
         }
-        const std::vector<point2> outline = convex_hull(std::move(seen_from_above));
-        // Copied to a vector of its own size: the hull's working room is twice
-        // the points, and a large map holds hundreds of thousands of these.
-        if (!outline.empty()) (turned ? turned_outlines_ : outlines_).emplace_back(outline.begin(), outline.end());
+    }
+}
+
+void map_geometry::keep_dot(const vec3d& point)
+{
+    for (const view v : {view::top, view::side}) {
+        before_[static_cast<std::size_t>(v)].dots.push_back(seen(point, v, nullptr));
+        if (!turn_.identity()) turned_[static_cast<std::size_t>(v)].dots.push_back(seen(point, v, &turn_));
     }
 }
 
 void map_geometry::close_entity()
 {
-    if (entity_has_origin_ && !entity_has_brush_ && keep_outlines_) {
-        dots_.push_back({entity_origin_[0], entity_origin_[1]});
-        const vec3d& o = entity_origin_;
-        if (!turn_.identity())
-            turned_dots_.push_back({turn_.sign[0] * o[static_cast<std::size_t>(turn_.from[0])],
-                                    turn_.sign[1] * o[static_cast<std::size_t>(turn_.from[1])]});
-    }
+    if (entity_has_origin_ && !entity_has_brush_ && keep_outlines_) keep_dot(entity_origin_);
     entity_open_ = false;
     entity_has_brush_ = false;
     entity_has_origin_ = false;
 }
 
-void map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name)
+bool map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name)
 {
     name.entity = entity_;
     geometry_bounds piece;
     for (const vec3d& p : points) piece.include(micro_point{to_micro(p[0]), to_micro(p[1]), to_micro(p[2])});
     bounds_.include(piece);
-    if (!limit_ || breach_) return;
+    if (!limit_) return false;
     micro value = 0;
     const int axis = axis_beyond(turn_.apply(piece).moved(offsets_), *limit_, value);
-    if (axis >= 0) breach_ = limit_breach{line, name.text(), static_cast<char>('x' + axis), value};
+    if (axis >= 0 && !breach_) breach_ = limit_breach{line, name.text(), static_cast<char>('x' + axis), value};
+    return axis >= 0;
 }

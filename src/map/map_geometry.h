@@ -27,10 +27,30 @@ struct limit_breach {
     micro value = 0;       // the moved coordinate beyond the limit
 };
 
+// What the plan picture draws of a map in one view: the outline of every
+// brush and patch, and a dot for every point entity.
+struct drawing {
+    std::vector<std::vector<point2>> outlines; // the same index as the map's pieces
+    std::vector<point2> dots;
+};
+
+// The picture's two views: from above (x, y), and from the side (x, z).
+enum class view { top, side };
+
+// A brush or patch: its box where it stands in the file, and its first line.
+struct piece_box {
+    geometry_bounds box;
+    std::int64_t line = 0;
+};
+
 class map_geometry {
 public:
-    // `keep_outlines`: also keep what the plan picture draws.
-    explicit map_geometry(bool keep_outlines = false) : keep_outlines_(keep_outlines) {}
+    // `keep_outlines`: also keep what the plan picture draws; `keep_pieces`:
+    // the box of every brush and patch (outlines keep them too).
+    explicit map_geometry(bool keep_outlines = false, bool keep_pieces = false)
+        : keep_outlines_(keep_outlines), keep_pieces_(keep_outlines || keep_pieces)
+    {
+    }
 
     // The move the map gets, p -> turn·p + offsets: pieces are checked
     // against a limit where they land, and outlines kept where they land too.
@@ -47,17 +67,18 @@ public:
     const geometry_bounds& bounds() const { return bounds_; }
     const std::optional<limit_breach>& breach() const { return breach_; }
 
-    // Outlines of brushes and patches, seen from above, before the move.
-    const std::vector<std::vector<point2>>& outlines() const { return outlines_; }
-    // Point entities before the move.
-    const std::vector<point2>& dots() const { return dots_; }
-    // The same after the move's turn (before its offsets); the outlines
-    // before when there is no turn.
-    const std::vector<std::vector<point2>>& turned_outlines() const
+    // The map drawn before the move, or after its turn (before its offsets;
+    // the same as before when there is no turn).
+    const drawing& drawn(view v, bool turned) const
     {
-        return turn_.identity() ? outlines_ : turned_outlines_;
+        const auto i = static_cast<std::size_t>(v);
+        return turned && !turn_.identity() ? turned_[i] : before_[i];
     }
-    const std::vector<point2>& turned_dots() const { return turn_.identity() ? dots_ : turned_dots_; }
+    // Brushes and patches, in the order of the outlines; and those marked
+    // (beyond the limit, or overlapping another map), drawn in warning colour.
+    const std::vector<piece_box>& pieces() const { return pieces_; }
+    const std::vector<bool>& marked() const { return marked_; }
+    void mark(std::size_t piece) { marked_[piece] = true; }
     // Brushes whose planes enclose no volume (counted by their points), and
     // the line that closes the first.
     std::int64_t empty_brushes() const { return empty_brushes_; }
@@ -79,10 +100,13 @@ private:
         std::string text() const;
     };
     void keep_outline(const std::vector<vec3d>& points);
+    void keep_dot(const vec3d& point);
     // A piece of geometry: its points, where it starts and what it is.
-    void add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name);
+    // Returns whether it lies beyond the limit, once moved.
+    bool add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name);
 
     bool keep_outlines_;
+    bool keep_pieces_;
     std::optional<std::int32_t> limit_;
     turn_matrix turn_;
     int_triple offsets_;
@@ -101,10 +125,10 @@ private:
     vec3d entity_origin_{};
     geometry_bounds bounds_;
     std::optional<limit_breach> breach_;
-    std::vector<std::vector<point2>> outlines_;
-    std::vector<point2> dots_;
-    std::vector<std::vector<point2>> turned_outlines_;
-    std::vector<point2> turned_dots_;
+    drawing before_[2];
+    drawing turned_[2];
+    std::vector<piece_box> pieces_;
+    std::vector<bool> marked_;
     std::int64_t empty_brushes_ = 0;
     std::int64_t first_empty_line_ = 0;
 };

@@ -108,7 +108,7 @@ const char* form_name(map_form form)
     return "without brushes";
 }
 
-merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry)
+merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool points)
 {
     constexpr std::uint64_t binary_check_size = std::uint64_t{64} << 10;
     std::uint64_t offset = 0; // of the line in the file
@@ -123,8 +123,8 @@ merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry)
         if (offset < binary_check_size && line.substr(0, binary_check_size - offset).find('\0') != std::string_view::npos)
             s.looks_binary = true;
         offset += line.size();
-        if (geometry) {
-            geometry->take(line);
+        if (geometry) geometry->take(line);
+        if (points) {
             ignored.clear();
             const line_report report = rewrite_line(line, still, context, s.box, ignored);
             if (report.out_of_range && !s.out_of_range_line) s.out_of_range_line = context.lines;

@@ -58,9 +58,9 @@ struct merge_survey {
     bool looks_binary = false;          // a NUL byte in the first 64 KiB
 };
 
-// Reads a map once. With `geometry` (BASE), also find its points' bounds
-// and let the geometry take its lines.
-merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry);
+// Reads a map once. With `geometry`, let it take the map's lines; with
+// `points` (BASE), also find its points' bounds.
+merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool points);
 
 // Why two maps cannot be merged, or empty.
 std::string merge_refusal(const merge_survey& base, const std::string& base_name, const merge_survey& in,

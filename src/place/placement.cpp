@@ -27,6 +27,37 @@ offset64 center_offsets(const geometry_bounds& b, std::int32_t grid)
     return offset;
 }
 
+namespace {
+
+// ceil(a / b) for b > 0.
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return -floor_div(-a, b); }
+
+} // namespace
+
+offset64 beside_offsets(const geometry_bounds& in, const geometry_bounds& base, int axis, int side, std::int32_t gap,
+                        std::int32_t grid)
+{
+    offset64 offset{0, 0, 0};
+    const auto a = static_cast<std::size_t>(axis);
+    const micro gap_micro = micro{gap} * micro_per_unit;
+    // Against the side, never closer than the gap.
+    if (side > 0) offset[a] = ceil_div(base.maxs[a] + gap_micro - in.mins[a], micro_per_unit);
+    else offset[a] = floor_div(base.mins[a] - gap_micro - in.maxs[a], micro_per_unit);
+    const std::int64_t step = std::int64_t{grid} * micro_per_unit;
+    for (std::size_t other = 0; other < 3; ++other) {
+        if (other == a) continue;
+        if (other == 2) {
+            // Floors level: the lowest z equal, to the nearest whole unit.
+            offset[2] = floor_div(base.mins[2] - in.mins[2] + micro_per_unit / 2, micro_per_unit);
+            continue;
+        }
+        // Centres lined up: half the difference of the sums, on the grid.
+        const std::int64_t twice = base.mins[other] + base.maxs[other] - in.mins[other] - in.maxs[other];
+        offset[other] = grid * floor_div(twice + step, 2 * step);
+    }
+    return offset;
+}
+
 int_triple rounded_centre(const geometry_bounds& b)
 {
     // The offset that centres the bounds on a grid of 1 is minus the

@@ -28,6 +28,14 @@ offset64 center_offsets(const geometry_bounds& b, std::int32_t grid);
 // for empty bounds.
 int_triple rounded_centre(const geometry_bounds& b);
 
+// The offset that puts bounds `in` against `base` on one side: on `axis`
+// (0, 1, 2) at `side` (+1 or -1), `gap` units apart (at least, when the
+// bounds are fractional); on the other horizontal axes their centres line
+// up, to a multiple of `grid`; unless `axis` is z, their lowest z (to whole
+// units). Both bounds must hold geometry.
+offset64 beside_offsets(const geometry_bounds& in, const geometry_bounds& base, int axis, int side, std::int32_t gap,
+                        std::int32_t grid);
+
 // a + b, when every sum fits 32 bits.
 bool add_offsets(const int_triple& a, const offset64& b, int_triple& sum);
 

@@ -1,27 +1,20 @@
 #include "place/plan_svg.h"
 
-#include "place/placement.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <tuple>
 #include <string_view>
 
 namespace {
 
 constexpr double picture_width = 1000; // pixels, map area
-constexpr double margin = 24;
-constexpr double legend_height = 64;
-
-// Maps map coordinates to pixels: x to the right, y up.
-struct scale {
-    double min_x, max_y, factor;
-
-    double px(double x) const { return margin + (x - min_x) * factor; }
-    double py(double y) const { return margin + (max_y - y) * factor; }
-};
+constexpr double margin = 48;          // room for the coordinates on the left
+constexpr double gap = 40;             // between the views, room for a title
+constexpr double legend_line = 20;
+constexpr const char* grey = "#9a9a9a";
+constexpr const char* blue = "#1f77b4";
+constexpr const char* red = "#d62728";
 
 // Appends the pieces in turn (one call instead of chains of +).
 void add(std::string& out, std::initializer_list<std::string_view> pieces)
@@ -38,6 +31,27 @@ std::string number(double v)
     return s;
 }
 
+std::string whole(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", v);
+    return std::string(text) == "-0" ? "0" : text;
+}
+
+// Text for an SVG element: the characters XML reserves escaped.
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
 struct extent {
     double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
 
@@ -48,32 +62,52 @@ struct extent {
     }
 };
 
-// All outlines as one path; an outline smaller than a pixel is a dot.
-using outline_list = std::vector<std::vector<point2>>;
+// One view's area: map coordinates to pixels, x to the right, the second
+// axis up, from the top of the area.
+struct area {
+    double min_x, min_v, max_v, factor, top;
 
-std::string outlines_path(const outline_list& outlines, double dx, double dy, const scale& s)
+    double px(double x) const { return margin + (x - min_x) * factor; }
+    double pv(double v) const { return top + (max_v - v) * factor; }
+    double height() const { return (max_v - min_v) * factor; }
+};
+
+// What one view shows: the grey layer (base, or the map before the move)
+// and the blue one (the map after it, shifted by dx, dy).
+struct layer {
+    const drawing* shapes;
+    const std::vector<bool>* marked;
+    double dx, dv;
+};
+
+// The outlines of a layer, marked ones or the others, as one path; an
+// outline smaller than a pixel is a dot.
+std::string outlines_path(const layer& l, bool marked, const area& a)
 {
     std::string d;
-    for (const std::vector<point2>& outline : outlines) {
+    const auto& outlines = l.shapes->outlines;
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        const bool is_marked = l.marked && i < l.marked->size() && (*l.marked)[i];
+        if (is_marked != marked || outlines[i].empty()) continue;
         extent e;
-        for (const point2& p : outline) e.add(p.x + dx, p.y + dy);
-        if ((e.max_x - e.min_x) * s.factor < 1 && (e.max_y - e.min_y) * s.factor < 1) {
-            add(d, {"M", number(s.px(e.min_x)), " ", number(s.py(e.min_y)), "h0.1"});
+        for (const point2& p : outlines[i]) e.add(p.x + l.dx, p.y + l.dv);
+        if ((e.max_x - e.min_x) * a.factor < 1 && (e.max_y - e.min_y) * a.factor < 1) {
+            add(d, {"M", number(a.px(e.min_x)), " ", number(a.pv(e.min_y)), "h0.1"});
             continue;
         }
-        for (std::size_t i = 0; i < outline.size(); ++i)
-            add(d, {i == 0 ? "M" : "L", number(s.px(outline[i].x + dx)), " ", number(s.py(outline[i].y + dy))});
+        for (std::size_t k = 0; k < outlines[i].size(); ++k)
+            add(d, {k == 0 ? "M" : "L", number(a.px(outlines[i][k].x + l.dx)), " ", number(a.pv(outlines[i][k].y + l.dv))});
         d += "Z";
     }
     return d;
 }
 
-std::string dots(const std::vector<point2>& points, double dx, double dy, const scale& s, const char* colour)
+std::string dots(const layer& l, const area& a, const char* colour)
 {
     std::string out;
-    for (const point2& p : points)
-        add(out, {"<circle cx=\"", number(s.px(p.x + dx)), "\" cy=\"", number(s.py(p.y + dy)), "\" r=\"2.5\" fill=\"",
-                  colour, "\"/>\n"});
+    for (const point2& p : l.shapes->dots)
+        add(out, {"<circle cx=\"", number(a.px(p.x + l.dx)), "\" cy=\"", number(a.pv(p.y + l.dv)),
+                  "\" r=\"2.5\" fill=\"", colour, "\"/>\n"});
     return out;
 }
 
@@ -83,74 +117,142 @@ double grid_step(double span)
     return std::pow(2.0, std::ceil(std::log2(std::max(span, 16.0) / 10)));
 }
 
+extent extent_of(std::initializer_list<layer> layers)
+{
+    extent e;
+    e.add(0, 0); // the origin is always in the picture
+    for (const layer& l : layers) {
+        for (const std::vector<point2>& outline : l.shapes->outlines)
+            for (const point2& p : outline) e.add(p.x + l.dx, p.y + l.dv);
+        for (const point2& p : l.shapes->dots) e.add(p.x + l.dx, p.y + l.dv);
+    }
+    return e;
+}
+
+// One view: grid with coordinates, axes, limit, grey then blue then red.
+std::string draw_view(const char* id, const char* title, char second_axis, const area& a, const extent& e,
+                      double step, std::initializer_list<layer> layers, const std::optional<std::int32_t>& limit)
+{
+    std::string svg = "<g id=\"" + std::string(id) + "\">\n";
+    add(svg, {"<text x=\"", number(margin), "\" y=\"", number(a.top - 8), "\" fill=\"#404040\">", title, "</text>\n"});
+    std::string grid, labels;
+    for (double x = std::ceil(e.min_x / step) * step; x <= e.max_x; x += step) {
+        add(grid, {"M", number(a.px(x)), " ", number(a.pv(a.max_v)), "V", number(a.pv(a.min_v))});
+        add(labels, {"<text x=\"", number(a.px(x)), "\" y=\"", number(a.pv(a.min_v) + 14),
+                     "\" text-anchor=\"middle\">", whole(x), "</text>\n"});
+    }
+    for (double v = std::ceil(a.min_v / step) * step; v <= a.max_v; v += step) {
+        add(grid, {"M", number(a.px(e.min_x)), " ", number(a.pv(v)), "H", number(a.px(e.max_x))});
+        add(labels, {"<text x=\"", number(margin - 6), "\" y=\"", number(a.pv(v) + 4), "\" text-anchor=\"end\">",
+                     whole(v), "</text>\n"});
+    }
+    svg += "<path d=\"" + grid + "\" stroke=\"#e4e4e4\" stroke-width=\"1\" fill=\"none\"/>\n";
+    svg += "<g class=\"coordinates\" fill=\"#909090\" font-size=\"11\">\n" + labels + "</g>\n";
+    svg += "<path d=\"M" + number(a.px(e.min_x)) + " " + number(a.pv(0)) + "H" + number(a.px(e.max_x)) + "M" +
+           number(a.px(0)) + " " + number(a.pv(a.min_v)) + "V" + number(a.pv(a.max_v)) +
+           "\" stroke=\"#808080\" stroke-width=\"1.2\" fill=\"none\"/>\n";
+    add(svg, {"<text x=\"", number(a.px(e.max_x) - 4), "\" y=\"", number(a.pv(0) - 4),
+              "\" text-anchor=\"end\" fill=\"#808080\">x</text>\n<text x=\"", number(a.px(0) + 4), "\" y=\"",
+              number(a.pv(a.max_v) + 12), "\" fill=\"#808080\">", std::string(1, second_axis), "</text>\n"});
+    if (limit) {
+        const double l = *limit;
+        svg += "<rect class=\"limit\" x=\"" + number(a.px(-l)) + "\" y=\"" + number(a.pv(l)) + "\" width=\"" +
+               number(2 * l * a.factor) + "\" height=\"" + number(2 * l * a.factor) +
+               "\" fill=\"none\" stroke=\"" + red + "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
+    }
+    const layer* first = layers.begin();
+    const layer* second = first + 1;
+    svg += "<path class=\"before\" d=\"" + outlines_path(*first, false, a) + "\" fill=\"none\" stroke=\"" + grey +
+           "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
+    svg += dots(*first, a, grey);
+    svg += "<path class=\"after\" d=\"" + outlines_path(*second, false, a) + "\" fill=\"" + blue +
+           "\" fill-opacity=\"0.12\" stroke=\"" + blue + "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
+    svg += dots(*second, a, blue);
+    std::string marked = outlines_path(*first, true, a) + outlines_path(*second, true, a);
+    if (!marked.empty())
+        svg += "<path class=\"warning\" d=\"" + marked + "\" fill=\"" + red + "\" fill-opacity=\"0.25\" stroke=\"" +
+               red + "\" stroke-width=\"1.5\" stroke-linecap=\"square\"/>\n";
+    return svg + "</g>\n";
+}
+
+bool any_marked(const std::vector<bool>& marks)
+{
+    return std::find(marks.begin(), marks.end(), true) != marks.end();
+}
+
 } // namespace
 
 std::string plan_svg(const plan_view& view)
 {
-    const double dx = view.offsets.x, dy = view.offsets.y;
-    extent e;
-    e.add(0, 0); // the origin is always in the picture
-    // Grey: the base map, or the map before the move; blue: the map after
-    // it (turned, then shifted).
-    const map_geometry& grey = view.base ? *view.base : view.plan;
-    const outline_list& after = view.plan.turned_outlines();
-    const std::vector<point2>& after_dots = view.plan.turned_dots();
-    for (const auto& [outlines, points, shift_x, shift_y] :
-         {std::tuple{&grey.outlines(), &grey.dots(), 0.0, 0.0}, std::tuple{&after, &after_dots, dx, dy}}) {
-        for (const std::vector<point2>& outline : *outlines)
-            for (const point2& p : outline) e.add(p.x + shift_x, p.y + shift_y);
-        for (const point2& p : *points) e.add(p.x + shift_x, p.y + shift_y);
-    }
+    const double dx = view.translation.x, dy = view.translation.y, dz = view.translation.z;
+    const map_geometry& before = view.base ? *view.base : view.plan;
+    const std::vector<bool>* grey_marks = view.base ? &view.base->marked() : nullptr;
+    const layer top_grey{&before.drawn(view::top, false), grey_marks, 0, 0};
+    const layer top_blue{&view.plan.drawn(view::top, true), &view.plan.marked(), dx, dy};
+    const layer side_grey{&before.drawn(view::side, false), grey_marks, 0, 0};
+    const layer side_blue{&view.plan.drawn(view::side, true), &view.plan.marked(), dx, dz};
+
+    extent top = extent_of({top_grey, top_blue}), side = extent_of({side_grey, side_blue});
     if (view.limit) {
-        e.add(-*view.limit, -*view.limit);
-        e.add(*view.limit, *view.limit);
+        const double l = *view.limit;
+        for (extent* e : {&top, &side}) {
+            e->add(-l, -l);
+            e->add(l, l);
+        }
     }
-    const double span = std::max({e.max_x - e.min_x, e.max_y - e.min_y, 1.0});
-    const scale s{e.min_x, e.max_y, picture_width / span};
+    // Both views share the x scale and range.
+    const double min_x = std::min(top.min_x, side.min_x), max_x = std::max(top.max_x, side.max_x);
+    top.min_x = side.min_x = min_x;
+    top.max_x = side.max_x = max_x;
+    const double span = std::max({max_x - min_x, top.max_y - top.min_y, side.max_y - side.min_y, 1.0});
+    const double factor = picture_width / span;
+    const double step = grid_step(span);
+    const area top_area{min_x, top.min_y, top.max_y, factor, margin};
+    const area side_area{min_x, side.min_y, side.max_y, factor, margin + top_area.height() + gap};
+
+    const bool warnings = any_marked(view.plan.marked()) || (view.base && any_marked(view.base->marked()));
+    const int legend_lines = 3 + (warnings ? 1 : 0);
     const double width = picture_width + 2 * margin;
-    const double height = (e.max_y - e.min_y) * s.factor + 2 * margin + legend_height;
+    const double legend_top = side_area.top + side_area.height() + 36;
+    const double height = legend_top + legend_lines * legend_line + 12;
 
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" +
                       number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
                       "\" font-family=\"sans-serif\" font-size=\"13\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-
-    const double step = grid_step(span);
-    std::string grid;
-    for (double x = std::ceil(e.min_x / step) * step; x <= e.max_x; x += step)
-        add(grid, {"M", number(s.px(x)), " ", number(s.py(e.max_y)), "V", number(s.py(e.min_y))});
-    for (double y = std::ceil(e.min_y / step) * step; y <= e.max_y; y += step)
-        add(grid, {"M", number(s.px(e.min_x)), " ", number(s.py(y)), "H", number(s.px(e.max_x))});
-    svg += "<path d=\"" + grid + "\" stroke=\"#e4e4e4\" stroke-width=\"1\" fill=\"none\"/>\n";
-    svg += "<path d=\"M" + number(s.px(e.min_x)) + " " + number(s.py(0)) + "H" + number(s.px(e.max_x)) + "M" +
-           number(s.px(0)) + " " + number(s.py(e.min_y)) + "V" + number(s.py(e.max_y)) +
-           "\" stroke=\"#808080\" stroke-width=\"1.2\" fill=\"none\"/>\n";
-    if (view.limit) {
-        const double l = *view.limit;
-        svg += "<rect x=\"" + number(s.px(-l)) + "\" y=\"" + number(s.py(l)) + "\" width=\"" + number(2 * l * s.factor) +
-               "\" height=\"" + number(2 * l * s.factor) +
-               "\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
+    svg += draw_view("top-view", "from above (x to the right, y up)", 'y', top_area, top, step, {top_grey, top_blue},
+                     view.limit);
+    svg += draw_view("side-view", "from the side (x to the right, z up)", 'z', side_area, side, step,
+                     {side_grey, side_blue}, view.limit);
+    if (view.breach) {
+        // The first piece beyond the limit, named where it lies.
+        const std::vector<bool>& marks = view.plan.marked();
+        const auto& outlines = view.plan.drawn(view::top, true).outlines;
+        for (std::size_t i = 0; i < marks.size() && i < outlines.size(); ++i) {
+            if (!marks[i] || outlines[i].empty()) continue;
+            const point2& p = outlines[i].front();
+            add(svg, {"<text class=\"breach\" x=\"", number(top_area.px(p.x + dx) + 6), "\" y=\"",
+                      number(top_area.pv(p.y + dy) - 6), "\" fill=\"", red, "\">",
+                      escaped(view.breach->what + ", line " + std::to_string(view.breach->line)), "</text>\n"});
+            break;
+        }
     }
-    svg += "<path d=\"" + outlines_path(grey.outlines(), 0, 0, s) +
-           "\" fill=\"none\" stroke=\"#9a9a9a\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
-    svg += dots(grey.dots(), 0, 0, s, "#9a9a9a");
-    svg += "<path d=\"" + outlines_path(after, dx, dy, s) +
-           "\" fill=\"#1f77b4\" fill-opacity=\"0.12\" stroke=\"#1f77b4\" stroke-width=\"1\" "
-           "stroke-linecap=\"square\"/>\n";
-    svg += dots(after_dots, dx, dy, s, "#1f77b4");
 
-    const double legend_y = height - legend_height + 18;
-    svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y) + "\" fill=\"#707070\">" +
-           (view.base ? "base map: " : "before: ") + geometry_text(view.before) + "</text>\n";
-    svg += "<text x=\"" + number(margin) + "\" y=\"" + number(legend_y + 20) + "\" fill=\"#1f77b4\">after: " +
-           geometry_text(view.after) + " (moved by " + std::to_string(view.offsets.x) + ", " +
-           std::to_string(view.offsets.y) + ", " + std::to_string(view.offsets.z) + ")</text>\n";
-    char step_text[48];
-    std::snprintf(step_text, sizeof step_text, "%.0f", step);
-    std::string scale_note = "grid " + std::string(step_text) + " units";
+    auto legend = [&](int row, const char* colour, const std::string& text) {
+        const double y = legend_top + row * legend_line;
+        add(svg, {"<rect x=\"", number(margin), "\" y=\"", number(y - 10), "\" width=\"12\" height=\"12\" fill=\"",
+                  colour, "\" fill-opacity=\"0.5\" stroke=\"", colour, "\"/>\n<text x=\"", number(margin + 20),
+                  "\" y=\"", number(y), "\" fill=\"#404040\">", escaped(text), "</text>\n"});
+    };
+    svg += "<g id=\"legend\">\n";
+    legend(0, grey,
+           (view.base ? "base map " + view.base_name : "before: " + view.map_name) + ": " + geometry_text(view.before));
+    legend(1, blue, "after: " + view.map_name + ", " + view.move_text + ": " + geometry_text(view.after));
+    if (warnings) legend(2, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
+    std::string scale_note = "grid " + whole(step) + " units";
     if (view.limit) scale_note += "; limit ±" + std::to_string(*view.limit) + " (dashed)";
-    svg += "<text x=\"" + number(width - margin) + "\" y=\"" + number(legend_y) +
-           "\" text-anchor=\"end\" fill=\"#707070\">" + scale_note + "</text>\n";
-    svg += "</svg>\n";
+    add(svg, {"<text x=\"", number(margin), "\" y=\"", number(legend_top + (legend_lines - 1) * legend_line),
+              "\" fill=\"#707070\">", escaped(scale_note), "</text>\n"});
+    svg += "</g>\n</svg>\n";
     return svg;
 }

@@ -131,6 +131,13 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
                            std::string(one ? "the world key " : "the world keys ") + keys + " of the merged map " +
                                    (one ? "was" : "were") + " added to the base map's world"});
     }
+    if (w.overlapping > 0)
+        entries.push_back({"overlap", w.overlapping, w.overlap_line,
+                           counted(w.overlapping, "brush or patch", "brushes and patches") +
+                                   (w.overlapping == 1 ? " of the merged map overlaps" : " of the merged map overlap") +
+                                   " the base map's (first on line " +
+                                   std::to_string(w.overlap_line) + " of the merged map, line " +
+                                   std::to_string(w.overlap_base_line) + " of the base map)"});
     if (w.empty_brushes.count > 0)
         entries.push_back({"brushes_without_volume", w.empty_brushes.count, w.empty_brushes.first_line,
                            counted(w.empty_brushes.count, "brush", "brushes") +

@@ -35,6 +35,9 @@ struct run_warnings {
     warning_tally foreign_references;                         // IN's references to names only the base defines
     std::vector<std::string> differing_world_keys;            // kept as the base map has them
     std::vector<std::pair<std::string, std::string>> added_world_keys; // IN's world keys the base lacked
+    std::int64_t overlapping = 0;      // IN's brushes and patches overlapping BASE's
+    std::int64_t overlap_line = 0;     // the first of them, in IN
+    std::int64_t overlap_base_line = 0; // and one of BASE's it overlaps
 
     void add(const line_report& report, std::int64_t line);
     // What a pass over the map found, the run's own findings kept.

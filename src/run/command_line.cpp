@@ -179,6 +179,22 @@ struct option_reader {
             c.turned = true;
             return true;
         }
+        if (name == "--beside") {
+            const std::size_t colon = value.find(':');
+            const std::string_view side = value.substr(0, colon);
+            command_line::beside_place place;
+            place.axis = side.size() == 2 && (side[0] == '+' || side[0] == '-') ? axis_index(side.substr(1)) : -1;
+            place.side = side.empty() || side[0] == '+' ? 1 : -1;
+            bool ignored = false;
+            std::string why;
+            if (place.axis < 0 || (colon != std::string_view::npos &&
+                                   (!parse_offset(value.substr(colon + 1), place.gap, why, &ignored) || ignored ||
+                                    value.size() == colon + 1 || is_c_space(value[colon + 1]))))
+                return refuse("option '" + std::string(arg) + "' takes =SIDE or =SIDE:GAP, SIDE one of +x, -x, +y, "
+                              "-y, +z, -z and GAP a whole number of units");
+            c.beside = place;
+            return true;
+        }
         if (name == "--about") {
             if (value == "center") {
                 c.about_center = true;
@@ -230,6 +246,11 @@ parsed_command parse_command_line(std::span<const std::string_view> args)
         return parsed;
     }
     command_line& command = parsed.command;
+    if (command.beside && command.base_path.empty()) {
+        parsed.action = command_action::bad_argument;
+        parsed.message = "--beside places the map beside a base map: give --into=BASE.map too";
+        return parsed;
+    }
     command.input_path = positional[0];
     command.output_path = positional[1];
     std::int32_t* targets[3] = {&command.offsets.x, &command.offsets.y, &command.offsets.z};
@@ -307,6 +328,11 @@ std::string help_text(std::string_view program)
            "  --about=X,Y,Z, --about=center\n"
            "                  the point turns and mirrors go about (default 0,0,0);\n"
            "                  center: the centre of the map's geometry, whole units\n"
+           "  --beside=SIDE[:GAP]\n"
+           "                  with --into: place the map against BASE on SIDE (+x, -x,\n"
+           "                  +y, -y, +z or -z), GAP units apart (default 0), centres\n"
+           "                  lined up across and floors level; the offsets given are\n"
+           "                  added to that\n"
            "  --into=BASE.map write BASE with the moved map merged into it: its world\n"
            "                  brushes join BASE's world, its entities follow BASE's,\n"
            "                  and names they share are renamed (both read twice)\n"

@@ -24,6 +24,13 @@ struct command_line {
     bool json = false;
     std::string plan_path; // --plan=FILE.svg, or empty
     std::string base_path; // --into=BASE.map, or empty
+    // --beside=SIDE[:GAP]: the axis (0, 1, 2), the side (+1 or -1), the gap.
+    struct beside_place {
+        int axis = 0;
+        int side = 1;
+        std::int32_t gap = 0;
+    };
+    std::optional<beside_place> beside;
     // --rotate and --mirror, composed in the order given, and --about.
     bool turned = false;
     turn_matrix turn;

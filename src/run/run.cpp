@@ -11,6 +11,7 @@
 #include "map/map_geometry.h"
 #include "map/map_survey.h"
 #include "merge/map_merge.h"
+#include "merge/overlap.h"
 #include "place/placement.h"
 #include "place/plan_svg.h"
 #include "platform/platform.h"
@@ -64,6 +65,8 @@ public:
 private:
     bool place(platform::file& input, rewrite_settings& settings);
     bool fail_turn(const int_triple& about);
+    bool place_beside(const geometry_bounds& in, const geometry_bounds& base, rewrite_settings& settings);
+    void note_overlap(map_geometry& moved, map_geometry& base, const rewrite_settings& settings);
     // Whether this run needs the map's geometry (placing, reporting, drawing).
     bool wants_geometry() const
     {
@@ -75,6 +78,10 @@ private:
     bool read_again(const line_reader& reader, platform::file& input);
     void note_findings(const bounds& moved, const map_geometry& geometry);
     int write_outputs(const plan_view& view);
+    bool write_picture(const plan_view& view, std::string& error);
+    plan_view view_of(const map_geometry& geometry, const map_geometry* base, const rewrite_settings& settings);
+    int fail_beyond_limit_drawn(line_reader& reader, map_geometry& geometry, const map_geometry* base,
+                                const rewrite_settings& settings);
 
     int fail(int status, const std::string& message)
     {
@@ -143,6 +150,7 @@ private:
     run_warnings warnings_;
     std::unique_ptr<output_sink> output_;
     int status_ = 0; // how the run ended, once it has
+    int_triple about_; // the point turns go about
 };
 
 // The move: p -> turn·(p - about) + about + offsets, the offsets being
@@ -162,7 +170,9 @@ bool map_run::place(platform::file& input, rewrite_settings& settings)
         if (command_.about_center) about = rounded_centre(found);
     }
     int_triple applied = command_.offsets, translation;
-    if (command_.center_grid) {
+    // With --beside the map is placed against the base map (in merge());
+    // --center then gives only the grid its centres line up on.
+    if (command_.center_grid && !command_.beside) {
         int_triple turned_in_place;
         if (!turn_translation(settings.turn, about, {0, 0, 0}, turned_in_place)) return fail_turn(about);
         const geometry_bounds turned = settings.turn.apply(found).moved(turned_in_place);
@@ -180,7 +190,55 @@ bool map_run::place(platform::file& input, rewrite_settings& settings)
     report_.offsets_applied = applied;
     report_.translation = settings.offsets = translation;
     if (command_.turned) report_.turn = about_point{settings.turn, about};
+    about_ = about;
     return true;
+}
+
+// --beside: the offset that puts the map (turned in place) against the base
+// map's geometry on one side, GAP apart, centres lined up across (on the
+// --center grid when given) and, unless placed above or below, floors level.
+bool map_run::place_beside(const geometry_bounds& in, const geometry_bounds& base, rewrite_settings& settings)
+{
+    if (in.empty() || base.empty()) {
+        fail(exit_usage, std::string("--beside needs geometry in both maps, and ") +
+                                 (in.empty() ? input_name(command_.input_path) : command_.base_path) + " has none");
+        return false;
+    }
+    int_triple in_place;
+    if (!turn_translation(settings.turn, about_, {0, 0, 0}, in_place)) return fail_turn(about_);
+    const geometry_bounds turned = settings.turn.apply(in).moved(in_place);
+    const offset64 offset = beside_offsets(turned, base, command_.beside->axis, command_.beside->side,
+                                           command_.beside->gap, command_.center_grid.value_or(1));
+    int_triple applied, translation;
+    if (!add_offsets(command_.offsets, offset, applied) ||
+        !turn_translation(settings.turn, about_, applied, translation)) {
+        fail(exit_usage, "the offsets given plus those --beside adds, " + triple_text(command_.offsets) + " + " +
+                                 offset_text(offset) + ", are outside the signed 32-bit range");
+        return false;
+    }
+    report_.beside = int_triple{static_cast<std::int32_t>(offset[0]), static_cast<std::int32_t>(offset[1]),
+                                static_cast<std::int32_t>(offset[2])};
+    report_.offsets_applied = applied;
+    report_.translation = settings.offsets = translation;
+    system_.print_err("mapshift: --beside adds " + offset_text(offset) + "; moving by " + triple_text(applied) + "\n");
+    return true;
+}
+
+// Brushes and patches of the merged map that overlap the base map's: a
+// warning, the report, and red in the picture.
+void map_run::note_overlap(map_geometry& moved, map_geometry& base, const rewrite_settings& settings)
+{
+    std::vector<piece_box> landed = moved.pieces();
+    for (piece_box& p : landed) p.box = settings.turn.apply(p.box).moved(settings.offsets);
+    const overlap found = find_overlap(landed, base.pieces());
+    report_.overlapping = warnings_.overlapping = found.count;
+    report_.overlap_box = found.box;
+    warnings_.overlap_line = found.first_line;
+    warnings_.overlap_base_line = found.first_base_line;
+    for (std::size_t i = 0; i < found.moved_overlapping.size(); ++i)
+        if (found.moved_overlapping[i]) moved.mark(i);
+    for (std::size_t i = 0; i < found.base_overlapping.size(); ++i)
+        if (found.base_overlapping[i]) base.mark(i);
 }
 
 bool map_run::fail_turn(const int_triple& about)
@@ -231,15 +289,56 @@ void map_run::note_findings(const bounds& moved, const map_geometry& geometry)
 int map_run::write_outputs(const plan_view& view)
 {
     std::string error;
+    if (!write_picture(view, error)) {
+        output_->abandon();
+        return fail(error);
+    }
+    if (!command_.dry_run && !output_->commit(error)) return fail(error);
+    return finish(0);
+}
+
+bool map_run::write_picture(const plan_view& view, std::string& error)
+{
+    if (command_.plan_path.empty()) return true;
+    const std::unique_ptr<output_sink> file = system_.new_output();
+    return file->open(command_.plan_path, error) && file->write(plan_svg(view), error) && file->commit(error);
+}
+
+// The picture of a move, base map or not.
+plan_view map_run::view_of(const map_geometry& geometry, const map_geometry* base, const rewrite_settings& settings)
+{
+    plan_view view{geometry, base, settings.offsets, base ? base->bounds() : geometry.bounds(),
+                   settings.turn.apply(geometry.bounds()).moved(settings.offsets), command_.limit};
+    view.map_name = input_name(command_.input_path);
+    view.base_name = command_.base_path;
+    view.move_text = "moved by " + triple_text(report_.offsets_applied);
+    if (report_.turn)
+        view.move_text = "turned by " + matrix_json(report_.turn->turn) + " about " + triple_text(report_.turn->about) +
+                         ", then " + view.move_text;
+    if (!report_.offsets_given.x && !report_.offsets_given.y && !report_.offsets_given.z && report_.beside)
+        view.move_text += " (beside the base map)";
+    return view;
+}
+
+// A run that fails its limit still draws, when asked, where the map would
+// land: the rest of the map is read for its geometry (nothing is written).
+int map_run::fail_beyond_limit_drawn(line_reader& reader, map_geometry& geometry, const map_geometry* base,
+                                     const rewrite_settings& settings)
+{
+    const limit_breach breach = *(base && base->breach() ? base->breach() : geometry.breach());
     if (!command_.plan_path.empty()) {
-        const std::unique_ptr<output_sink> file = system_.new_output();
-        if (!file->open(command_.plan_path, error) || !file->write(plan_svg(view), error) || !file->commit(error)) {
+        while (std::optional<padded_lines> block = reader.next_lines()) geometry.take(block->text());
+        geometry.finish();
+        plan_view view = view_of(geometry, base, settings);
+        view.breach = breach;
+        std::string error;
+        if (!platform::stop_request() && !write_picture(view, error)) {
             output_->abandon();
             return fail(error);
         }
     }
-    if (!command_.dry_run && !output_->commit(error)) return fail(error);
-    return finish(0);
+    const bool of_base = base && base->breach();
+    return fail_beyond_limit(breach, of_base ? command_.base_path : command_.input_path, of_base ? "the base map" : "");
 }
 
 int map_run::move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings)
@@ -265,7 +364,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     case pass_end::stopped: return stop();
     case pass_end::write_failed: return fail(moved.error);
     case pass_end::out_of_range: return fail_out_of_range(moved.context.lines);
-    case pass_end::limit_exceeded: return fail_beyond_limit(*geometry.breach(), command_.input_path);
+    case pass_end::limit_exceeded: return fail_beyond_limit_drawn(reader, geometry, nullptr, settings);
     }
     warnings_.take_map_findings(moved.warnings);
     if (moved.looks_binary) warnings_.binary_inputs.push_back(input_name(command_.input_path));
@@ -277,8 +376,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (platform::stop_request()) return stop();
     if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
-    return write_outputs({geometry, nullptr, settings.offsets, geometry.bounds(),
-                          settings.turn.apply(geometry.bounds()).moved(settings.offsets), command_.limit});
+    return write_outputs(view_of(geometry, nullptr, settings));
 }
 
 // The picture must never be written over a map of the run: refused before
@@ -352,14 +450,15 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (!base_before.regular)
         return fail(exit_usage, "--into reads the base map twice, and '" + command_.base_path + "' can be read only once");
     const bool drawn = !command_.plan_path.empty();
-    map_geometry base_geometry(drawn);
+    map_geometry base_geometry(drawn, true);
     if (command_.limit) base_geometry.watch_limit(*command_.limit);
+    map_geometry in_found;
     merge_survey base, in;
     {
         line_reader base_reader(base_file);
-        base = survey_for_merge(base_reader, &base_geometry);
+        base = survey_for_merge(base_reader, &base_geometry, true);
         line_reader in_reader(input);
-        in = survey_for_merge(in_reader, nullptr);
+        in = survey_for_merge(in_reader, command_.beside ? &in_found : nullptr, false);
         if (!base_reader.error().empty()) return fail("cannot read base map '" + command_.base_path + "': " + base_reader.error());
         if (!in_reader.error().empty()) return fail("cannot read input '" + command_.input_path + "': " + in_reader.error());
     }
@@ -373,15 +472,24 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     report_.base_exact = base.exact;
     report_.base_geometry = base_geometry.bounds();
     if (base.looks_binary) warnings_.binary_inputs.push_back(command_.base_path);
-    if (base_geometry.breach()) return fail_beyond_limit(*base_geometry.breach(), command_.base_path, "the base map");
+    rewrite_settings placed = settings;
+    if (command_.beside && !place_beside(in_found.bounds(), base_geometry.bounds(), placed)) return status_;
+    if (base_geometry.breach()) {
+        // The picture shows the base map beyond the limit, and the map where it would go.
+        if (!input.rewind(error)) return fail("cannot read the maps again: " + error);
+        line_reader in_reader(input);
+        map_geometry geometry(drawn);
+        geometry.set_move(placed.turn, placed.offsets);
+        return fail_beyond_limit_drawn(in_reader, geometry, &base_geometry, placed);
+    }
     if (!input.rewind(error) || !base_file.rewind(error)) return fail("cannot read the maps again: " + error);
     const merge_decisions decisions = decide_merge(base, in);
     if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
 
-    map_geometry geometry(drawn);
-    geometry.set_move(settings.turn, settings.offsets);
+    map_geometry geometry(drawn, true);
+    geometry.set_move(placed.turn, placed.offsets);
     if (command_.limit) geometry.watch_limit(*command_.limit);
-    rewrite_settings in_settings = settings;
+    rewrite_settings in_settings = placed;
     if (command_.json || system_.wants_report()) in_settings.exact = &report_.exact_after;
     line_reader base_reader(base_file);
     line_reader in_reader(input);
@@ -395,11 +503,12 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (platform::stop_request()) return stop();
     if (merged.write_failed) return fail(merged.error);
     if (merged.out_of_range) return fail_out_of_range(merged.in_line);
-    if (geometry.breach()) return fail_beyond_limit(*geometry.breach(), command_.input_path);
+    if (geometry.breach()) return fail_beyond_limit_drawn(in_reader, geometry, &base_geometry, placed);
     warnings_.take_map_findings(merged.warnings);
     warnings_.renames = report_.renames;
     warnings_.differing_world_keys = decisions.differing_keys;
     warnings_.added_world_keys = decisions.new_keys;
+    note_overlap(geometry, base_geometry, placed);
     note_findings(merged.box, geometry);
 
     const std::string read_error = in_reader.error().empty() ? base_reader.error() : in_reader.error();
@@ -410,8 +519,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     if (!read_error.empty()) return fail("cannot read the maps: " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
                              "' changed while it was read; run again once they are stable");
-    return write_outputs({geometry, &base_geometry, settings.offsets, base_geometry.bounds(),
-                          settings.turn.apply(geometry.bounds()).moved(settings.offsets), command_.limit});
+    return write_outputs(view_of(geometry, &base_geometry, placed));
 }
 
 // The system's files and streams, for the command line.

@@ -94,6 +94,7 @@ std::string report_json(const run_report& r)
     j += ",\"plan\":" + (r.plan_path.empty() ? std::string("null") : quoted(r.plan_path));
     j += ",\"offsets\":{\"given\":" + triple(r.offsets_given);
     j += ",\"center\":" + (r.center_offsets ? wide_triple(*r.center_offsets) : std::string("null"));
+    j += ",\"beside\":" + (r.beside ? triple(*r.beside) : std::string("null"));
     j += ",\"applied\":" + triple(r.offsets_applied) + "}";
     const turn_matrix turn = r.turn ? r.turn->turn : turn_matrix{};
     if (r.turn)
@@ -142,7 +143,8 @@ std::string report_json(const run_report& r)
                  ",\"to\":" + quoted(r.renames[i].second) + "}";
         geometry_bounds merged_geometry = r.base_geometry;
         merged_geometry.include(turn.apply(r.geometry_before).moved(r.translation));
-        j += "],\"bounds\":" + geometry_box(merged_geometry) + ",\"points_bounds\":" + exact_box(merged) + "}";
+        j += "],\"bounds\":" + geometry_box(merged_geometry) + ",\"points_bounds\":" + exact_box(merged);
+        j += ",\"overlap\":{\"count\":" + std::to_string(r.overlapping) + ",\"box\":" + geometry_box(r.overlap_box) + "}}";
     }
     j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
     j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";

@@ -29,6 +29,7 @@ struct run_report {
     std::string plan_path;
     int_triple offsets_given;
     std::optional<offset64> center_offsets; // added by --center
+    std::optional<int_triple> beside;       // added by --beside
     int_triple offsets_applied;
     // --rotate and --mirror: the turn and the point it goes about; every
     // point p then lands at turn·p + translation.
@@ -49,6 +50,8 @@ struct run_report {
     exact_bounds base_exact;
     geometry_bounds base_geometry;
     std::vector<std::pair<std::string, std::string>> renames;
+    std::int64_t overlapping = 0; // pieces of the moved map that overlap the base map's
+    geometry_bounds overlap_box;
     int exit_status = 0;
     std::string error; // the failure's message, or empty
 };
