@@ -67,11 +67,19 @@ line_report rewrite_general_line(const line_parts& written, bool lower, const re
     if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked &&
         mode != line_mode::relative)
         lock_texture(w, mode, settings, context.tally);
+    // A line of planes stored relative to their entity's origin only turns
+    // its planes; what else it holds stays as written, as it does unturned.
+    const bool planes_only = mode == line_mode::relative;
     const char* cursor = line.begin;
     for (const char* open = find_char(cursor, line.end, '('); open < line.end;
          open = find_char(cursor, line.end, '(')) {
-        if (!copy_with_keys(w, cursor, open, settings.turn, settings.offsets, true)) return w.report;
+        if (planes_only) w.copy(cursor, open);
+        else if (!copy_with_keys(w, cursor, open, settings.turn, settings.offsets, true)) return w.report;
         if (!(cursor = group_rule(w, open, mode, settings, context, b))) return w.report;
+    }
+    if (planes_only) {
+        w.finish(cursor);
+        return w.report;
     }
     if (origin_rule(w, cursor, settings.turn, settings.offsets, context, b)) return w.report;
     if (copy_with_keys(w, cursor, line.end, settings.turn, settings.offsets, false)) w.put(line.eol);
