@@ -201,13 +201,88 @@ TEST(turn, directions_and_locked_textures_that_are_not_turned_are_said)
     rewrite_settings settings{{0, 0, 0}};
     settings.turn = turned({{'z', 1}});
     settings.texture_lock = true;
-    const map_result r = rewrite_map("{\n\"classname\" \"light\"\n\"angle\" \"90\"\n\"mangle\" \"0 -90 0\"\n}\n" + box("classic"),
+    const map_result r = rewrite_map("{\n\"classname\" \"light\"\n\"light_target\" \"0 0 -64\"\n"
+                                     "\"rotation\" \"1 0 0 0 1 0 0 0 1\"\n}\n" + box("classic"),
                                      settings);
     EXPECT_EQ(r.warnings.kept_directions.count, 2);
     EXPECT_EQ(r.warnings.kept_directions.first_line, 3);
     EXPECT_EQ(r.warnings.faces.count, 6);
     // Without a turn, the same keys say nothing.
     EXPECT_EQ(rewrite_map("{\n\"angle\" \"90\"\n}\n", rewrite_settings{{1, 2, 3}}).warnings.kept_directions.count, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The value a key line gets in an entity under a turn; `cone`: the entity
+// is a light with a cone.
+std::string turned_key(const std::string& key_line, const turn_matrix& m, bool cone = false)
+{
+    const std::vector<bool> cones{cone};
+    rewrite_settings settings{{0, 0, 0}};
+    settings.turn = m;
+    settings.cone_lights = &cones;
+    const map_result r = rewrite_map("{\n" + key_line + "\n}\n", settings);
+    const std::size_t start = 2, end = r.output.find('\n', start);
+    return r.output.substr(start, end - start) + (r.warnings.kept_directions.count ? " (kept)" : "");
+}
+
+TEST(direction_keys, turn_with_the_map)
+{
+    const turn_matrix z90 = turned({{'z', 1}}), x90 = turned({{'x', 1}}), y90 = turned({{'y', 1}}),
+                      mx = turned({{'m', 0}}), my = turned({{'m', 1}}), mz = turned({{'m', 2}});
+    struct row {
+        const char* line;
+        turn_matrix m;
+        bool cone;
+        const char* expected;
+    } rows[] = {
+        {"\"angle\" \"90\"", z90, false, "\"angle\" \"180\""},
+        {"\"angle\" \"270\"", z90, false, "\"angle\" \"0\""},
+        {"\"angle\" \"22.5\"", z90, false, "\"angle\" \"112.5\""},
+        {"\"angle\" \"30\"", mx, false, "\"angle\" \"150\""},           // mirror x: 180 - a
+        {"\"angle\" \"30\"", my, false, "\"angle\" \"330\""},           // mirror y: -a
+        {"\"angle\" \"30\"", mz, false, "\"angle\" \"30\""},
+        {"\"angle\" \"-1\"", mz, false, "\"angle\" \"-2\""},            // up becomes down
+        {"\"angle\" \"-1\"", z90, false, "\"angle\" \"-1\""},
+        {"\"angle\" \"90\"", x90, false, "\"angle\" \"-1\""},           // north turns up
+        {"\"angle\" \"-2\"", x90, false, "\"angle\" \"90\""},           // down turns north
+        {"\"angle\" \"0\"", x90, false, "\"angle\" \"0\""},             // along the axis: stays
+        {"\"angle\" \"45\"", x90, false, "\"angle\" \"45\" (kept)"},    // a pitch: angle cannot say it
+        {"\"angle\" \"45\"", z90, true, "\"angle\" \"45\""},            // a light's cone width
+        {"\"movedir\" \"90\"", y90, false, "\"movedir\" \"90\""},
+        {"\"angles\" \"0 90 0\"", z90, false, "\"angles\" \"0 180 0\""},
+        {"\"angles\" \"0 90 0\"", x90, false, "\"angles\" \"-90 90 0\""}, // looking up
+        {"\"angles\" \"30 0 0\"", my, false, "\"angles\" \"30 0 0\""},
+        {"\"mangle\" \"90 -45 0\"", z90, true, "\"mangle\" \"180 -45 0\""}, // a light: yaw pitch roll
+        {"\"mangle\" \"90 -45 0\"", x90, true, "\"mangle\" \"90 45 0\""},
+        // Straight down: the turn goes into the yaw, the direction stays.
+        {"\"_sunlight_mangle\" \"0 -90 0\"", z90, false, "\"_sunlight_mangle\" \"90 -90 0\""},
+        // Not a light: pitch yaw roll. Mirrored in z, it looks down and stands
+        // upside down, as the mirror takes its up.
+        {"\"mangle\" \"-45 90 0\"", mz, false, "\"mangle\" \"45 90 180\""},
+        {"\"rotation\" \"1 0 0 0 1 0 0 0 1\"", z90, false, "\"rotation\" \"1 0 0 0 1 0 0 0 1\" (kept)"},
+        {"\"angle\" \"north\"", z90, false, "\"angle\" \"north\" (kept)"},
+    };
+    for (const row& r : rows) EXPECT_EQ(turned_key(r.line, r.m, r.cone), r.expected) << r.line << matrix_json(r.m);
+}
+
+TEST(direction_keys, four_quarter_turns_give_them_back)
+{
+    for (const char* line : {"\"angle\" \"33\"", "\"angles\" \"10 20 30\"", "\"mangle\" \"-30 200 0\""}) {
+        for (const turn_matrix& step : {turned({{'x', 1}}), turned({{'y', 1}}), turned({{'z', 1}})}) {
+            std::string text = line;
+            bool kept = false;
+            for (int i = 0; i < 4 && !kept; ++i) {
+                text = turned_key(text, step);
+                kept = text.ends_with(" (kept)");
+            }
+            if (!kept) {
+                EXPECT_EQ(text, line) << matrix_json(step);
+            }
+        }
+    }
 }
 
 } // namespace

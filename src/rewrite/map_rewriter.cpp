@@ -23,6 +23,7 @@
 
 #include "rewrite/map_rewriter.h"
 
+#include "rewrite/direction_keys.h"
 #include "rewrite/fast_path.h"
 #include "rewrite/general_path.h"
 #include "rewrite/key_rules.h"
@@ -85,6 +86,14 @@ bool lowers_a_key_value(const line_parts& line)
     return false;
 }
 
+// Whether the entity the line stands in is a light with a cone.
+bool is_cone_light(const rewrite_settings& settings, const map_context& context)
+{
+    const std::int64_t entity = context.tally.entities - 1;
+    return settings.cone_lights && entity >= 0 && static_cast<std::size_t>(entity) < settings.cone_lights->size() &&
+           (*settings.cone_lights)[static_cast<std::size_t>(entity)];
+}
+
 // A line by the general route, once counted.
 line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& settings, map_context& context,
                                bounds& b, byte_buffer& out)
@@ -102,13 +111,18 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
         if (lower && kind == line_kind::groups && lowers_a_key_value(line)) report.lowered_values = 1;
         return report;
     }
+    line_report report;
+    if (kind == line_kind::plain && !settings.turn.identity() && holds_a_direction_key(line.begin, line.end)) {
+        switch (turn_direction_key(line.content(), settings.turn, is_cone_light(settings, context), out)) {
+        case direction_result::turned: out.append(line.eol); return report;
+        case direction_result::unchanged: break;
+        default: report.kept_directions = 1;
+        }
+    }
     // Everything else is copied: lines of entities stored relative to their
     // origin among them.
     copy_text(line.begin, line.end, lower, out);
     out.append(line.eol);
-    line_report report;
-    if (kind == line_kind::plain && !settings.turn.identity() && holds_a_direction_key(line.begin, line.end))
-        report.kept_directions = 1;
     return report;
 }
 

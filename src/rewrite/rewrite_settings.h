@@ -7,6 +7,8 @@
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
 
+#include <vector>
+
 class exact_bounds;
 
 struct rewrite_settings {
@@ -20,6 +22,9 @@ struct rewrite_settings {
     // line takes the general route, where the written text is at hand.
     exact_bounds* exact = nullptr;
     turn_matrix turn{}; // quarter turns and mirrors; the fast route takes only the identity
+    // For each entity, whether it is a light whose "angle" is its cone's
+    // width (it has "mangle" or "target"); unknown entities are not.
+    const std::vector<bool>* cone_lights = nullptr;
 };
 
 // What one line left unmoved, or could not move.

@@ -120,8 +120,9 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
     if (w.kept_directions.count > 0)
         entries.push_back({"kept_directions", w.kept_directions.count, w.kept_directions.first_line,
                            counted(w.kept_directions.count, "key that holds a direction was", "keys that hold a direction were") +
-                                   " left as written; turning them with the map is not done yet, so check their "
-                                   "entities (first on line " + std::to_string(w.kept_directions.first_line) + ")"});
+                                   " left as written: the turn could not be written in it, or turning it is not "
+                                   "done yet; check their entities (first on line " +
+                                   std::to_string(w.kept_directions.first_line) + ")"});
     if (!w.added_world_keys.empty()) {
         std::string keys;
         for (const auto& [key, value] : w.added_world_keys)

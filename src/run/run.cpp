@@ -9,6 +9,7 @@
 #include "io/safe_output.h"
 #include "map/bounds.h"
 #include "map/map_geometry.h"
+#include "map/entity_survey.h"
 #include "map/map_survey.h"
 #include "merge/map_merge.h"
 #include "merge/overlap.h"
@@ -151,6 +152,7 @@ private:
     std::unique_ptr<output_sink> output_;
     int status_ = 0; // how the run ended, once it has
     int_triple about_; // the point turns go about
+    std::vector<bool> cone_lights_; // per entity: a light whose "angle" is its cone
 };
 
 // The move: p -> turn·(p - about) + about + offsets, the offsets being
@@ -423,6 +425,15 @@ int map_run::run()
 
     rewrite_settings settings{command_.offsets, command_.keep_case, command_.texture_lock};
     if (!place(input, settings)) return platform::stop_request() ? stop() : status_;
+    // Keys that hold directions turn with the map; what a key means may
+    // depend on keys after it, so a file is read once more first.
+    if (!settings.turn.identity() && input_before.regular) {
+        if (!survey_cone_lights(input, cone_lights_, error)) {
+            if (platform::stop_request()) return stop();
+            return fail("cannot read input '" + command_.input_path + "': " + error);
+        }
+        settings.cone_lights = &cone_lights_;
+    }
     if (command_.classic_axes) {
         settings.classic_axes = *command_.classic_axes;
     } else if (command_.texture_lock && input_before.regular &&

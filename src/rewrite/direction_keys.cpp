@@ -1,0 +1,185 @@
+#include "rewrite/direction_keys.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "text/map_syntax.h"
+
+namespace {
+
+using vec = std::array<double, 3>;
+using matrix = std::array<vec, 3>; // rows
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double closeness = 1e-6; // a result this close to a whole number of degrees is one
+
+double radians(double degrees) { return degrees * pi / 180; }
+double degrees(double radians) { return radians * 180 / pi; }
+
+// Cosine and sine, exact at whole quarter turns (where the double ones are not).
+double exact_cos(double deg)
+{
+    const double q = deg / 90;
+    if (q == std::floor(q)) {
+        const long long k = ((static_cast<long long>(q) % 4) + 4) % 4;
+        return k == 0 ? 1 : k == 2 ? -1 : 0;
+    }
+    return std::cos(radians(deg));
+}
+double exact_sin(double deg) { return exact_cos(deg - 90); }
+
+// The orientation of pitch (down), yaw and roll, as the Quake family turns
+// a model: yaw about z, then pitch, then roll. Columns: forward, left, up.
+matrix orientation(double pitch, double yaw, double roll)
+{
+    const double cp = exact_cos(pitch), sp = exact_sin(pitch), cy = exact_cos(yaw), sy = exact_sin(yaw),
+                 cr = exact_cos(roll), sr = exact_sin(roll);
+    return {{{cp * cy, sr * sp * cy - cr * sy, cr * sp * cy + sr * sy},
+             {cp * sy, sr * sp * sy + cr * cy, cr * sp * sy - sr * cy},
+             {-sp, sr * cp, cr * cp}}};
+}
+
+// Pitch (down), yaw and roll of an orientation.
+vec angles_of(const matrix& r)
+{
+    const double f_z = std::fmax(-1.0, std::fmin(1.0, r[2][0]));
+    const double pitch = degrees(-std::asin(f_z));
+    if (std::fabs(f_z) > 1 - 1e-12) // looking straight up or down: no roll of its own
+        return {pitch, degrees(std::atan2(-r[0][1], r[1][1])), 0};
+    return {pitch, degrees(std::atan2(r[1][0], r[0][0])), degrees(std::atan2(r[2][1], r[2][2]))};
+}
+
+// turn·r, and for a mirror also r's own left axis flipped, so that the
+// result is still an orientation (a model cannot be mirrored) facing and
+// standing where the mirror takes its forward and up.
+matrix turned_orientation(const turn_matrix& m, const matrix& r)
+{
+    matrix t{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) t[i][j] = m.sign[i] * r[static_cast<std::size_t>(m.from[i])][j];
+    if (m.mirrors())
+        for (std::size_t i = 0; i < 3; ++i) t[i][1] = -t[i][1];
+    return t;
+}
+
+// A whole number when within closeness of one, else up to six decimals;
+// never "-0".
+std::string degrees_text(double value)
+{
+    const double rounded = std::round(value);
+    char text[64];
+    if (std::fabs(value - rounded) < closeness) {
+        std::snprintf(text, sizeof text, "%.0f", rounded == 0 ? 0.0 : rounded);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+// Degrees in [0, 360).
+double around(double deg)
+{
+    double a = std::fmod(deg, 360);
+    if (a < 0) a += 360;
+    return std::fabs(a - 360) < closeness ? 0 : a;
+}
+
+// A yaw, -1 (up) or -2 (down) turned; false when the result is none of them.
+bool turn_yaw(const turn_matrix& m, double yaw, double& result)
+{
+    vec d = yaw == -1 ? vec{0, 0, 1} : yaw == -2 ? vec{0, 0, -1} : vec{exact_cos(yaw), exact_sin(yaw), 0};
+    vec t;
+    for (std::size_t i = 0; i < 3; ++i) t[i] = m.sign[i] * d[static_cast<std::size_t>(m.from[i])];
+    if (std::fabs(t[2]) > 1 - 1e-12) {
+        result = t[2] > 0 ? -1 : -2;
+        return true;
+    }
+    if (std::fabs(t[2]) > 1e-12) return false; // a pitch: the key cannot say it
+    result = around(degrees(std::atan2(t[1], t[0])));
+    return true;
+}
+
+struct key_line {
+    std::string_view key;
+    std::string_view value;
+    std::size_t value_begin; // in the line
+};
+
+bool read_pair(std::string_view line, key_line& kv)
+{
+    std::size_t p = 0;
+    auto quoted = [&](std::string_view& out, std::size_t* begin) {
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+        if (p >= line.size() || line[p] != '"') return false;
+        const std::size_t close = line.find('"', p + 1);
+        if (close == std::string_view::npos) return false;
+        if (begin) *begin = p + 1;
+        out = line.substr(p + 1, close - p - 1);
+        p = close + 1;
+        return true;
+    };
+    return quoted(kv.key, nullptr) && quoted(kv.value, &kv.value_begin) && trim_line(line.substr(p)).empty();
+}
+
+// The value's numbers, exactly `count` of them and nothing else.
+bool numbers_of(std::string_view value, double* numbers, int count)
+{
+    map_number n[3];
+    const char* end = value.data() + value.size();
+    const char* after = scan_numbers(value.data(), end, n, count);
+    if (after != end) return false;
+    for (int i = 0; i < count; ++i) numbers[i] = number_value(n[i]);
+    return true;
+}
+
+enum class key_form { none, cone, yaw, pitch_yaw_roll, yaw_pitch_roll };
+
+key_form form_of(std::string_view key, bool light_with_cone)
+{
+    if (key == "angle") return light_with_cone ? key_form::cone : key_form::yaw;
+    if (key == "movedir") return key_form::yaw;
+    if (key == "angles") return key_form::pitch_yaw_roll;
+    if (key == "mangle") return light_with_cone ? key_form::yaw_pitch_roll : key_form::pitch_yaw_roll;
+    if (key == "_sunlight_mangle" || key == "_sun_mangle" || key == "_project_mangle") return key_form::yaw_pitch_roll;
+    return key_form::none;
+}
+
+} // namespace
+
+direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, bool light_with_cone,
+                                    byte_buffer& out)
+{
+    key_line kv;
+    if (!read_pair(line, kv)) return direction_result::not_a_direction;
+    const key_form form = form_of(kv.key, light_with_cone);
+    if (form == key_form::none) return direction_result::not_a_direction;
+    if (form == key_form::cone) return direction_result::unchanged;
+    std::string value;
+    if (form == key_form::yaw) {
+        double yaw = 0, turned = 0;
+        if (!numbers_of(kv.value, &yaw, 1) || !turn_yaw(turn, yaw, turned)) return direction_result::kept;
+        value = degrees_text(turned);
+    } else {
+        double v[3];
+        if (!numbers_of(kv.value, v, 3)) return direction_result::kept;
+        // Lights give yaw first and pitch upward; everything else pitch (down) first.
+        const bool light = form == key_form::yaw_pitch_roll;
+        const double pitch = light ? -v[1] : v[0], yaw = light ? v[0] : v[1];
+        const vec a = angles_of(turned_orientation(turn, orientation(pitch, yaw, v[2])));
+        const double new_pitch = light ? -a[0] : a[0];
+        // Roll in (-180, 180]: a half turn is 180, never -180.
+        const double roll = a[2] <= -180 + closeness ? 180 : a[2];
+        const std::string yaw_text = degrees_text(around(a[1])), pitch_text = degrees_text(new_pitch),
+                          roll_text = degrees_text(roll);
+        value = light ? yaw_text + " " + pitch_text + " " + roll_text : pitch_text + " " + yaw_text + " " + roll_text;
+    }
+    out.append(line.substr(0, kv.value_begin));
+    out.append(value);
+    out.append(line.substr(kv.value_begin + kv.value.size()));
+    return direction_result::turned;
+}
