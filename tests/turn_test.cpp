@@ -286,3 +286,70 @@ TEST(direction_keys, four_quarter_turns_give_them_back)
 }
 
 } // namespace
+
+namespace {
+
+// An axis-form face line read back: its three points and its two texture
+// axes with their offsets, and the scales.
+struct axis_face {
+    std::array<std::array<double, 3>, 3> points;
+    std::array<double, 4> u, v;
+    double u_scale, v_scale;
+
+    std::array<double, 2> texture_at(const std::array<double, 3>& p) const
+    {
+        return {(p[0] * u[0] + p[1] * u[1] + p[2] * u[2]) / u_scale + u[3],
+                (p[0] * v[0] + p[1] * v[1] + p[2] * v[2]) / v_scale + v[3]};
+    }
+};
+
+std::vector<axis_face> axis_faces(const std::string& map)
+{
+    const std::regex face(R"(\( (\S+) (\S+) (\S+) \) \( (\S+) (\S+) (\S+) \) \( (\S+) (\S+) (\S+) \) \S+ )"
+                          R"(\[ (\S+) (\S+) (\S+) (\S+) \] \[ (\S+) (\S+) (\S+) (\S+) \] \S+ (\S+) (\S+))");
+    std::vector<axis_face> faces;
+    for (auto it = std::sregex_iterator(map.begin(), map.end(), face); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        axis_face f{};
+        for (int i = 0; i < 9; ++i) f.points[static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)] = std::stod(m[i + 1]);
+        for (int i = 0; i < 4; ++i) {
+            f.u[static_cast<std::size_t>(i)] = std::stod(m[10 + i]);
+            f.v[static_cast<std::size_t>(i)] = std::stod(m[14 + i]);
+        }
+        f.u_scale = std::stod(m[18]);
+        f.v_scale = std::stod(m[19]);
+        faces.push_back(f);
+    }
+    return faces;
+}
+
+TEST(turn, texture_lock_keeps_every_point_of_an_axis_form_face_on_its_texture)
+{
+    std::string map = box("axis");
+    // Scales and offsets that are not 1 and 0.
+    map = std::regex_replace(map, std::regex(R"(\[ 1 0 0 0 \] \[ 0 -1 0 0 \] 0 1 1)"), "[ 1 0 0 12.5 ] [ 0 -1 0 -3 ] 0 0.5 2");
+    const int_triple offsets{8, -8, 16};
+    const std::vector<axis_face> before = axis_faces(map);
+    ASSERT_EQ(before.size(), 6u);
+    for (const turn_matrix& m : transforms) {
+        rewrite_settings settings{offsets};
+        settings.turn = m;
+        settings.texture_lock = true;
+        const map_result r = rewrite_map(map, settings);
+        EXPECT_EQ(r.warnings.faces.count, 0) << matrix_json(m);
+        const std::vector<axis_face> after = axis_faces(r.output);
+        ASSERT_EQ(after.size(), 6u) << r.output;
+        for (std::size_t f = 0; f < 6; ++f) {
+            for (const auto& p : before[f].points) {
+                std::array<double, 3> q;
+                for (std::size_t i = 0; i < 3; ++i)
+                    q[i] = m.sign[i] * p[static_cast<std::size_t>(m.from[i])] + offsets.at(static_cast<int>(i));
+                const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
+                EXPECT_NEAR(s[0], t[0], 1e-6) << matrix_json(m) << " face " << f;
+                EXPECT_NEAR(s[1], t[1], 1e-6) << matrix_json(m) << " face " << f;
+            }
+        }
+    }
+}
+
+} // namespace

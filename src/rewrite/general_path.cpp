@@ -15,7 +15,7 @@ face_kind lock_face(line_mode mode, const char* from, const char* end, const rew
     switch (mode) {
     case line_mode::brush_def: return lock_brush_primitive_texture(from, end, settings.offsets, lock);
     case line_mode::plane_brush: return lock_plane_primitive_texture(from, end, settings.offsets, lock);
-    default: return lock_face_texture(from, end, settings.offsets, settings.classic_axes, lock);
+    default: return lock_face_texture(from, end, settings.turn, settings.offsets, settings.classic_axes, lock);
     }
 }
 
@@ -23,8 +23,8 @@ void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settin
 {
     face_lock lock;
     face_kind kind = lock_face(mode, w.line.begin, w.line.end, settings, lock);
-    if (!settings.turn.identity() && kind != face_kind::not_face) {
-        // The lock only follows moves: a turned face keeps its texture fields.
+    if (!settings.turn.identity() && mode != line_mode::world && kind != face_kind::not_face) {
+        // Brush primitives only follow moves: a turned one keeps its matrix.
         lock = face_lock{};
         kind = face_kind::kept;
     }

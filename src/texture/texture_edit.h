@@ -19,8 +19,9 @@ enum class face_kind {
     locked,   // the edits hold the offsets that keep the texture in place
 };
 
-// The edits of one face, in line order.
+// The edits of one face, in line order: at most two offsets, and under a
+// turn the six numbers of an axis-form face's texture axes.
 struct face_lock {
-    texture_edit edits[2];
+    texture_edit edits[8];
     int edit_count = 0;
 };

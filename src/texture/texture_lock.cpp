@@ -1,6 +1,8 @@
 #include "texture/texture_lock.h"
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "text/map_syntax.h"
 #include "texture/texture_fields.h"
@@ -77,6 +79,50 @@ void classic_axes(const vec3 (&p)[3], double degrees, axis_rule rule, vec3& u, v
     }
 }
 
+// An edit that puts in the place of `at` the number `n`, its sign flipped
+// when `negate` (a zero keeps its text), kept apart from a number it would
+// touch. False when the text does not fit an edit.
+bool turned_edit(const map_number& at, const map_number& n, bool negate, face_lock& lock)
+{
+    std::string_view text = n.text;
+    const bool zero = n.int_digits.find_first_not_of('0') == std::string_view::npos &&
+                      n.frac_digits.find_first_not_of('0') == std::string_view::npos;
+    char sign = 0;
+    if (negate && !zero) {
+        sign = text.front() == '-' ? 0 : '-';
+        if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
+    }
+    const char* start = at.text.data();
+    const bool first_signed = sign || text.front() == '-' || text.front() == '+';
+    const bool space = !first_signed && is_digit(start[-1]);
+    texture_edit& e = lock.edits[lock.edit_count];
+    const std::size_t size = text.size() + (sign ? 1 : 0) + (space ? 1 : 0);
+    if (size >= sizeof e.text) return false;
+    std::size_t k = 0;
+    if (space) e.text[k++] = ' ';
+    if (sign) e.text[k++] = sign;
+    std::memcpy(e.text + k, text.data(), text.size());
+    e.size = size;
+    if (std::string_view(e.text, e.size) == at.text) return true;
+    e.begin = start;
+    e.end = start + at.text.size();
+    ++lock.edit_count;
+    return true;
+}
+
+// An axis "[ x y z offset ]" turned: its numbers trade places as the turn
+// says, and `axis` gets the turned values.
+bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3& axis, face_lock& lock)
+{
+    const vec3 before = axis;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto from = static_cast<std::size_t>(turn.from[i]);
+        axis[i] = turn.sign[i] * before[from];
+        if (!turned_edit(numbers[i], numbers[from], turn.sign[i] < 0, lock)) return false;
+    }
+    return true;
+}
+
 face_kind edit_offsets(const map_number& u_offset, double u_shift, const map_number& v_offset, double v_shift,
                        face_lock& lock)
 {
@@ -88,8 +134,8 @@ face_kind edit_offsets(const map_number& u_offset, double u_shift, const map_num
 
 } // namespace
 
-face_kind lock_face_texture(const char* begin, const char* end, const int_triple& offsets, axis_rule rule,
-                            face_lock& lock)
+face_kind lock_face_texture(const char* begin, const char* end, const turn_matrix& turn, const int_triple& offsets,
+                            axis_rule rule, face_lock& lock)
 {
     lock.edit_count = 0;
     vec3 p[3];
@@ -113,8 +159,19 @@ face_kind lock_face_texture(const char* begin, const char* end, const int_triple
         bool usable = field_value(tail[0], rotation) && scale_value(tail[1], u_scale) && scale_value(tail[2], v_scale);
         for (std::size_t i = 0; i < 3; ++i) usable = usable && field_value(u_axis[i], u[i]) && field_value(v_axis[i], v[i]);
         if (!usable) return face_kind::kept;
-        return edit_offsets(u_axis[3], dot(t, u) / u_scale, v_axis[3], dot(t, v) / v_scale, lock);
+        if (turn.identity()) return edit_offsets(u_axis[3], dot(t, u) / u_scale, v_axis[3], dot(t, v) / v_scale, lock);
+        // s = (p · u) / scale + offset: with p -> M p + t, the axis turns to
+        // M u and the offset takes back what t adds.
+        const int before = lock.edit_count;
+        if (!turn_axis(turn, u_axis, u, lock) ||
+            !shift_number(u_axis[3], dot(t, u) / u_scale, offset_digits, lock) || !turn_axis(turn, v_axis, v, lock) ||
+            !shift_number(v_axis[3], dot(t, v) / v_scale, offset_digits, lock)) {
+            lock.edit_count = before;
+            return face_kind::kept;
+        }
+        return face_kind::locked;
     }
+    if (!turn.identity()) return face_kind::kept;
     if (!scan_fields(fields, end, classic, 5)) return face_kind::kept;
     double rotation = 0, u_scale = 1, v_scale = 1;
     if (!field_value(classic[2], rotation) || !scale_value(classic[3], u_scale) || !scale_value(classic[4], v_scale))

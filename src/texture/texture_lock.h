@@ -4,6 +4,7 @@
 // texture where it was on the face, for each face form.
 
 #include "map/axis_rule.h"
+#include "map/turn_matrix.h"
 #include "text/int_triple.h"
 #include "texture/texture_edit.h"
 
@@ -11,9 +12,11 @@
 // "xoff yoff rotation xscale yscale" or axis fields
 // "[ ux uy uz uoff ] [ vx vy vz voff ] rotation xscale yscale", and works out
 // the texture offsets that keep every point's texture coordinates when the
-// face moves by `offsets`. Offsets that do not change get no edit.
-face_kind lock_face_texture(const char* begin, const char* end, const int_triple& offsets, axis_rule rule,
-                            face_lock& lock);
+// face moves to turn·p + offsets. Offsets that do not change get no edit.
+// Under a turn, an axis-form face's texture axes turn with it (exactly, on
+// their text); a classic face is kept (its fields are left as written).
+face_kind lock_face_texture(const char* begin, const char* end, const turn_matrix& turn, const int_triple& offsets,
+                            axis_rule rule, face_lock& lock);
 
 // Brush primitive faces, whose texture matrix ( ( m00 m01 m02 ) ( m10 m11
 // m12 ) ) maps points projected on two axes derived from the face's normal:
