@@ -196,7 +196,7 @@ TEST(turn, plane_brushes_of_an_entity_with_an_origin_turn_about_it)
                         "( 0 1 0 -8.50 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n}\n}\n");
 }
 
-TEST(turn, directions_and_locked_textures_that_are_not_turned_are_said)
+TEST(turn, what_a_turn_cannot_carry_is_said)
 {
     rewrite_settings settings{{0, 0, 0}};
     settings.turn = turned({{'z', 1}});
@@ -206,7 +206,12 @@ TEST(turn, directions_and_locked_textures_that_are_not_turned_are_said)
                                      settings);
     EXPECT_EQ(r.warnings.kept_directions.count, 2);
     EXPECT_EQ(r.warnings.kept_directions.first_line, 3);
-    EXPECT_EQ(r.warnings.faces.count, 6);
+    // Brush primitives keep their matrices under a turn; classic faces
+    // whose normal's largest components tie cannot follow the turn exactly.
+    EXPECT_EQ(r.warnings.faces.count, 0);
+    EXPECT_EQ(rewrite_map(box("primitives"), settings).warnings.faces.count, 6);
+    const map_result tie = rewrite_map("{\n{\n( 0 0 0 ) ( 1 -1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n}\n}\n", settings);
+    EXPECT_EQ(tie.warnings.faces.count, 1) << tie.output;
     // Without a turn, the same keys say nothing.
     EXPECT_EQ(rewrite_map("{\n\"angle\" \"90\"\n}\n", rewrite_settings{{1, 2, 3}}).warnings.kept_directions.count, 0);
 }
@@ -347,6 +352,89 @@ TEST(turn, texture_lock_keeps_every_point_of_an_axis_form_face_on_its_texture)
                 const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
                 EXPECT_NEAR(s[0], t[0], 1e-6) << matrix_json(m) << " face " << f;
                 EXPECT_NEAR(s[1], t[1], 1e-6) << matrix_json(m) << " face " << f;
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A classic face read back, and the texture coordinates it gives a point:
+// base axes by the normal's largest component, turned by the rotation.
+struct classic_face {
+    std::array<std::array<double, 3>, 3> points;
+    double x_offset, y_offset, rotation, x_scale, y_scale;
+
+    std::array<double, 2> texture_at(const std::array<double, 3>& p) const
+    {
+        const auto& a = points[0];
+        const auto& b = points[1];
+        const auto& c = points[2];
+        const std::array<double, 3> d1{a[0] - b[0], a[1] - b[1], a[2] - b[2]}, d2{c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+        const std::array<double, 3> n{d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                                      d1[0] * d2[1] - d1[1] * d2[0]};
+        const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
+        std::array<double, 3> u, v;
+        std::size_t si, ri;
+        if (az >= ax && az >= ay) u = {1, 0, 0}, v = {0, -1, 0}, si = 0, ri = 1;
+        else if (ax >= ay) u = {0, 1, 0}, v = {0, 0, -1}, si = 1, ri = 2;
+        else u = {1, 0, 0}, v = {0, 0, -1}, si = 0, ri = 2;
+        const double r = rotation * 3.14159265358979323846 / 180, cs = std::cos(r), sn = std::sin(r);
+        for (auto* w : {&u, &v}) {
+            const double ws = (*w)[si], wr = (*w)[ri];
+            (*w)[si] = cs * ws - sn * wr;
+            (*w)[ri] = sn * ws + cs * wr;
+        }
+        return {(p[0] * u[0] + p[1] * u[1] + p[2] * u[2]) / x_scale + x_offset,
+                (p[0] * v[0] + p[1] * v[1] + p[2] * v[2]) / y_scale + y_offset};
+    }
+};
+
+std::vector<classic_face> classic_faces(const std::string& map)
+{
+    const std::regex face(R"(\( (\S+) (\S+) (\S+) \) \( (\S+) (\S+) (\S+) \) \( (\S+) (\S+) (\S+) \) \S+ )"
+                          R"((\S+) (\S+) (\S+) (\S+) (\S+))");
+    std::vector<classic_face> faces;
+    for (auto it = std::sregex_iterator(map.begin(), map.end(), face); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        classic_face f{};
+        for (int i = 0; i < 9; ++i) f.points[static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)] = std::stod(m[i + 1]);
+        f.x_offset = std::stod(m[10]);
+        f.y_offset = std::stod(m[11]);
+        f.rotation = std::stod(m[12]);
+        f.x_scale = std::stod(m[13]);
+        f.y_scale = std::stod(m[14]);
+        faces.push_back(f);
+    }
+    return faces;
+}
+
+TEST(turn, texture_lock_keeps_every_point_of_a_classic_face_on_its_texture)
+{
+    std::string map = box("classic");
+    // Rotations, scales and offsets that are not 0 and 1.
+    map = std::regex_replace(map, std::regex(" a 0 0 0 1 1"), " a 12.5 -3 30 0.5 -2");
+    const int_triple offsets{8, -8, 16};
+    const std::vector<classic_face> before = classic_faces(map);
+    ASSERT_EQ(before.size(), 6u);
+    for (const turn_matrix& m : transforms) {
+        rewrite_settings settings{offsets};
+        settings.turn = m;
+        settings.texture_lock = true;
+        const map_result r = rewrite_map(map, settings);
+        EXPECT_EQ(r.warnings.faces.count, 0) << matrix_json(m) << r.output;
+        const std::vector<classic_face> after = classic_faces(r.output);
+        ASSERT_EQ(after.size(), 6u) << r.output;
+        for (std::size_t f = 0; f < 6; ++f) {
+            for (const auto& p : before[f].points) {
+                std::array<double, 3> q;
+                for (std::size_t i = 0; i < 3; ++i)
+                    q[i] = m.sign[i] * p[static_cast<std::size_t>(m.from[i])] + offsets.at(static_cast<int>(i));
+                const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
+                EXPECT_NEAR(s[0], t[0], 1e-4) << matrix_json(m) << " face " << f << "\n" << r.output;
+                EXPECT_NEAR(s[1], t[1], 1e-4) << matrix_json(m) << " face " << f;
             }
         }
     }

@@ -26,7 +26,7 @@ const char* scan_axis(const char* p, const char* end, map_number (&numbers)[4])
 }
 
 // cos and sin of an angle in degrees, exact at multiples of 90.
-void rotation(double degrees, double& c, double& s)
+void rotation_of(double degrees, double& c, double& s)
 {
     const double turn = std::fmod(degrees, 360.0);
     const double quarter = turn / 90.0;
@@ -60,18 +60,25 @@ int base_axes(const vec3& n, axis_rule rule)
     return best_axis;
 }
 
+// The unrotated texture axes of a classic face on base `base` (see
+// base_axes), and the two coordinates the rotation turns.
+void base_vectors(int base, vec3& u, vec3& v, std::size_t& s_index, std::size_t& r_index)
+{
+    switch (base) {
+    case 0: u = {1, 0, 0}, v = {0, -1, 0}, s_index = 0, r_index = 1; break;
+    case 1: u = {0, 1, 0}, v = {0, 0, -1}, s_index = 1, r_index = 2; break;
+    default: u = {1, 0, 0}, v = {0, 0, -1}, s_index = 0, r_index = 2; break;
+    }
+}
+
 // The texture axes of a classic face: its normal picks base axes, which the
 // rotation turns within their plane.
 void classic_axes(const vec3 (&p)[3], double degrees, axis_rule rule, vec3& u, vec3& v)
 {
     std::size_t s_index, r_index;
-    switch (base_axes(face_normal(p), rule)) {
-    case 0: u = {1, 0, 0}, v = {0, -1, 0}, s_index = 0, r_index = 1; break;
-    case 1: u = {0, 1, 0}, v = {0, 0, -1}, s_index = 1, r_index = 2; break;
-    default: u = {1, 0, 0}, v = {0, 0, -1}, s_index = 0, r_index = 2; break;
-    }
+    base_vectors(base_axes(face_normal(p), rule), u, v, s_index, r_index);
     double c, s;
-    rotation(degrees, c, s);
+    rotation_of(degrees, c, s);
     for (vec3* w : {&u, &v}) {
         const double ws = (*w)[s_index], wr = (*w)[r_index];
         (*w)[s_index] = c * ws - s * wr;
@@ -123,6 +130,62 @@ bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3& ax
     return true;
 }
 
+vec3 turned(const turn_matrix& m, const vec3& a)
+{
+    vec3 t;
+    for (std::size_t i = 0; i < 3; ++i) t[i] = m.sign[i] * a[static_cast<std::size_t>(m.from[i])];
+    return t;
+}
+
+// A classic face turned. Its texture vectors u / xscale and v / yscale must
+// become M·u / xscale and M·v / yscale: they lie in the plane of the new
+// face's base axes when the turn takes the old base axis to the new one
+// (false where the normal's largest components tie and the rule picks
+// another). The rotation that takes the new base's first axis to M·u, and a
+// y scale negated when the new base's axes are wound the other way, give
+// them back; the offsets take back the move.
+face_kind lock_turned_classic(const vec3 (&p)[3], const map_number (&fields)[5], double rotation, double u_scale,
+                              double v_scale, axis_rule rule, const turn_matrix& m, const vec3& t, face_lock& lock)
+{
+    const vec3 n = face_normal(p);
+    const int base = base_axes(n, rule), new_base = base_axes(turned(m, n), rule);
+    // The axis each base stands square to: z, x, y.
+    constexpr int square_to[3] = {2, 0, 1};
+    int moved_axis = 0;
+    while (m.from[static_cast<std::size_t>(moved_axis)] != square_to[base]) ++moved_axis;
+    if (square_to[new_base] != moved_axis) return face_kind::kept;
+
+    vec3 u, v;
+    classic_axes(p, rotation, rule, u, v);
+    const vec3 mu = turned(m, u), mv = turned(m, v);
+    vec3 u0, v0;
+    std::size_t si, ri;
+    base_vectors(new_base, u0, v0, si, ri);
+    const double new_rotation =
+            std::atan2(u0[si] * mu[ri] - u0[ri] * mu[si], u0[si] * mu[si] + u0[ri] * mu[ri]) * 180.0 /
+            3.14159265358979323846;
+    // Where the new rotation takes v0: M·v, or its opposite.
+    double c, s;
+    texture_fields::vec3 rv = v0;
+    const double wrapped = new_rotation < 0 ? new_rotation + 360 : new_rotation;
+    rotation_of(wrapped, c, s);
+    rv[si] = c * v0[si] - s * v0[ri];
+    rv[ri] = s * v0[si] + c * v0[ri];
+    const bool flip_v = dot(rv, mv) < 0;
+
+    double written_v_scale = 0;
+    field_value(fields[4], written_v_scale);
+    const int before = lock.edit_count;
+    if (!shift_number(fields[0], dot(t, mu) / u_scale, offset_digits, lock) ||
+        !shift_number(fields[1], dot(t, mv) / v_scale, offset_digits, lock) ||
+        !shift_number(fields[2], rotation - wrapped, offset_digits, lock) ||
+        (flip_v && !shift_number(fields[4], written_v_scale == 0 ? 1 : 2 * written_v_scale, offset_digits, lock))) {
+        lock.edit_count = before;
+        return face_kind::kept;
+    }
+    return face_kind::locked;
+}
+
 face_kind edit_offsets(const map_number& u_offset, double u_shift, const map_number& v_offset, double v_shift,
                        face_lock& lock)
 {
@@ -171,11 +234,11 @@ face_kind lock_face_texture(const char* begin, const char* end, const turn_matri
         }
         return face_kind::locked;
     }
-    if (!turn.identity()) return face_kind::kept;
     if (!scan_fields(fields, end, classic, 5)) return face_kind::kept;
     double rotation = 0, u_scale = 1, v_scale = 1;
     if (!field_value(classic[2], rotation) || !scale_value(classic[3], u_scale) || !scale_value(classic[4], v_scale))
         return face_kind::kept;
+    if (!turn.identity()) return lock_turned_classic(p, classic, rotation, u_scale, v_scale, rule, turn, t, lock);
     classic_axes(p, rotation, rule, u, v);
     return edit_offsets(classic[0], dot(t, u) / u_scale, classic[1], dot(t, v) / v_scale, lock);
 }
