@@ -206,10 +206,9 @@ TEST(turn, what_a_turn_cannot_carry_is_said)
                                      settings);
     EXPECT_EQ(r.warnings.kept_directions.count, 2);
     EXPECT_EQ(r.warnings.kept_directions.first_line, 3);
-    // Brush primitives keep their matrices under a turn; classic faces
-    // whose normal's largest components tie cannot follow the turn exactly.
+    // Classic faces whose normal's largest components tie cannot follow
+    // the turn exactly.
     EXPECT_EQ(r.warnings.faces.count, 0);
-    EXPECT_EQ(rewrite_map(box("primitives"), settings).warnings.faces.count, 6);
     const map_result tie = rewrite_map("{\n{\n( 0 0 0 ) ( 1 -1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n}\n}\n", settings);
     EXPECT_EQ(tie.warnings.faces.count, 1) << tie.output;
     // Without a turn, the same keys say nothing.
@@ -435,6 +434,79 @@ TEST(turn, texture_lock_keeps_every_point_of_a_classic_face_on_its_texture)
                 const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
                 EXPECT_NEAR(s[0], t[0], 1e-4) << matrix_json(m) << " face " << f << "\n" << r.output;
                 EXPECT_NEAR(s[1], t[1], 1e-4) << matrix_json(m) << " face " << f;
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A brush primitive face read back: its points and texture matrix, and the
+// texture coordinates it gives a point (projected on the face's own axes).
+struct primitive_face {
+    std::array<std::array<double, 3>, 3> points;
+    double m[2][3];
+
+    std::array<double, 2> texture_at(const std::array<double, 3>& p) const
+    {
+        const auto& a = points[0];
+        const auto& b = points[1];
+        const auto& c = points[2];
+        const std::array<double, 3> d1{a[0] - b[0], a[1] - b[1], a[2] - b[2]}, d2{c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+        std::array<double, 3> n{d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+        const double unit = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (double& x : n) x /= unit;
+        const double h = std::hypot(n[0], n[1]);
+        const double cz = h == 0 ? 1 : n[0] / h, sz = h == 0 ? 0 : n[1] / h;
+        const double len = std::hypot(h, n[2]);
+        const double cy = h / len, sy = -n[2] / len;
+        const std::array<double, 3> s{-sz, cz, 0}, t{-sy * cz, -sy * sz, -cy};
+        const double x = p[0] * s[0] + p[1] * s[1] + p[2] * s[2], y = p[0] * t[0] + p[1] * t[1] + p[2] * t[2];
+        return {m[0][0] * x + m[0][1] * y + m[0][2], m[1][0] * x + m[1][1] * y + m[1][2]};
+    }
+};
+
+std::vector<primitive_face> primitive_faces(const std::string& map)
+{
+    const std::regex face(R"(\( (\S+) (\S+) (\S+) \) \( (\S+) (\S+) (\S+) \) \( (\S+) (\S+) (\S+) \) )"
+                          R"(\( \( (\S+) (\S+) (\S+) \) \( (\S+) (\S+) (\S+) \) \))");
+    std::vector<primitive_face> faces;
+    for (auto it = std::sregex_iterator(map.begin(), map.end(), face); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        primitive_face f{};
+        for (int i = 0; i < 9; ++i) f.points[static_cast<std::size_t>(i / 3)][static_cast<std::size_t>(i % 3)] = std::stod(m[i + 1]);
+        for (int i = 0; i < 6; ++i) f.m[i / 3][i % 3] = std::stod(m[10 + i]);
+        faces.push_back(f);
+    }
+    return faces;
+}
+
+TEST(turn, texture_lock_keeps_every_point_of_a_brush_primitive_on_its_texture)
+{
+    std::string map = box("primitives");
+    map = std::regex_replace(map, std::regex(R"(\( \( 1 0 0 \) \( 0 1 0 \) \))"),
+                             "( ( 0.015625 0.0078125 0.5 ) ( -0.0078125 0.015625 0.25 ) )");
+    const int_triple offsets{8, -8, 16};
+    const std::vector<primitive_face> before = primitive_faces(map);
+    ASSERT_EQ(before.size(), 6u);
+    for (const turn_matrix& m : transforms) {
+        rewrite_settings settings{offsets};
+        settings.turn = m;
+        settings.texture_lock = true;
+        const map_result r = rewrite_map(map, settings);
+        EXPECT_EQ(r.warnings.faces.count, 0) << matrix_json(m) << r.output;
+        const std::vector<primitive_face> after = primitive_faces(r.output);
+        ASSERT_EQ(after.size(), 6u) << r.output;
+        for (std::size_t f = 0; f < 6; ++f) {
+            for (const auto& p : before[f].points) {
+                std::array<double, 3> q;
+                for (std::size_t i = 0; i < 3; ++i)
+                    q[i] = m.sign[i] * p[static_cast<std::size_t>(m.from[i])] + offsets.at(static_cast<int>(i));
+                const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
+                EXPECT_NEAR(s[0], t[0], 1e-6) << matrix_json(m) << " face " << f << "\n" << r.output;
+                EXPECT_NEAR(s[1], t[1], 1e-6) << matrix_json(m) << " face " << f;
             }
         }
     }

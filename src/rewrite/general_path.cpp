@@ -13,8 +13,10 @@ face_kind lock_face(line_mode mode, const char* from, const char* end, const rew
                     face_lock& lock)
 {
     switch (mode) {
-    case line_mode::brush_def: return lock_brush_primitive_texture(from, end, settings.offsets, lock);
-    case line_mode::plane_brush: return lock_plane_primitive_texture(from, end, settings.offsets, lock);
+    case line_mode::brush_def: return lock_brush_primitive_texture(from, end, settings.turn, settings.offsets, lock);
+    case line_mode::plane_brush: return lock_plane_primitive_texture(from, end, settings.turn, settings.offsets, lock);
+    // Planes stored relative to their entity's origin turn about it.
+    case line_mode::relative: return lock_plane_primitive_texture(from, end, settings.turn, {0, 0, 0}, lock);
     default: return lock_face_texture(from, end, settings.turn, settings.offsets, settings.classic_axes, lock);
     }
 }
@@ -22,12 +24,7 @@ face_kind lock_face(line_mode mode, const char* from, const char* end, const rew
 void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settings, map_tally& tally)
 {
     face_lock lock;
-    face_kind kind = lock_face(mode, w.line.begin, w.line.end, settings, lock);
-    if (!settings.turn.identity() && mode != line_mode::world && kind != face_kind::not_face) {
-        // Brush primitives only follow moves: a turned one keeps its matrix.
-        lock = face_lock{};
-        kind = face_kind::kept;
-    }
+    const face_kind kind = lock_face(mode, w.line.begin, w.line.end, settings, lock);
     if (kind == face_kind::kept) ++w.report.kept_faces;
     if (kind == face_kind::locked) ++tally.locked_faces;
     w.set_texture_edits(lock);
@@ -64,8 +61,7 @@ line_report rewrite_general_line(const line_parts& written, bool lower, const re
     const bool rewind = settings.turn.mirrors() && (mode == line_mode::patch || context.in_brush());
     const line_parts line = rewind ? rewound(written, mode, context.winding_room) : written;
     line_writer w(line, lower, out, settings.exact);
-    if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked &&
-        mode != line_mode::relative)
+    if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked)
         lock_texture(w, mode, settings, context.tally);
     // A line of planes stored relative to their entity's origin only turns
     // its planes; what else it holds stays as written, as it does unturned.

@@ -36,42 +36,78 @@ void projection_axes(vec3 n, vec3& s_axis, vec3& t_axis)
     t_axis = {-sin_y * cos_z, -sin_y * sin_z, -cos_y};
 }
 
-// Sets m02 and m12 so that every point keeps s = m00 x + m01 y + m02 and
-// t = m10 x + m11 y + m12 once it has moved by `offsets`.
-face_kind lock_matrix(const vec3& normal, const char* matrix, const char* end, const int_triple& offsets,
-                      face_lock& lock)
+vec3 turned(const turn_matrix& m, const vec3& a)
+{
+    vec3 t;
+    for (std::size_t i = 0; i < 3; ++i) t[i] = m.sign[i] * a[static_cast<std::size_t>(m.from[i])];
+    return t;
+}
+
+// Sets the matrix so that every point keeps s = m00 x + m01 y + m02 and
+// t = m10 x + m11 y + m12, x and y its projections on the face's axes S and
+// T, once it has moved to turn·p + offsets. Without a turn only m02 and m12
+// change. With one, the new face (normal turn·n) has axes S' and T', and
+// turn·S, turn·T lie in its plane: (x', y') = J (x, y) + (k·S', k·T'), J
+// orthogonal, so the matrix's left part becomes M Jᵀ and its last column
+// takes back the move.
+face_kind lock_matrix(const vec3& normal, const char* matrix, const char* end, const turn_matrix& turn,
+                      const int_triple& offsets, face_lock& lock)
 {
     map_number rows[2][3];
     if (!scan_texture_matrix(matrix, end, rows)) return face_kind::kept;
-    double m[2][2];
+    double m[2][3];
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < 3; ++c)
             if (!field_value(rows[r][c], m[r][c])) return face_kind::kept;
     vec3 s_axis, t_axis;
     projection_axes(normal, s_axis, t_axis);
     const vec3 d{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
-    const double dx = dot(d, s_axis), dy = dot(d, t_axis);
-    if (shift_number(rows[0][2], m[0][0] * dx + m[0][1] * dy, matrix_digits, lock) &&
-        shift_number(rows[1][2], m[1][0] * dx + m[1][1] * dy, matrix_digits, lock))
-        return face_kind::locked;
-    lock.edit_count = 0;
-    return face_kind::kept;
+    if (turn.identity()) {
+        const double dx = dot(d, s_axis), dy = dot(d, t_axis);
+        if (shift_number(rows[0][2], m[0][0] * dx + m[0][1] * dy, matrix_digits, lock) &&
+            shift_number(rows[1][2], m[1][0] * dx + m[1][1] * dy, matrix_digits, lock))
+            return face_kind::locked;
+        lock.edit_count = 0;
+        return face_kind::kept;
+    }
+    vec3 new_s, new_t;
+    projection_axes(turned(turn, normal), new_s, new_t);
+    const vec3 ms = turned(turn, s_axis), mt = turned(turn, t_axis);
+    const double j[2][2] = {{dot(new_s, ms), dot(new_s, mt)}, {dot(new_t, ms), dot(new_t, mt)}};
+    const double dx = dot(d, new_s), dy = dot(d, new_t);
+    for (int r = 0; r < 2; ++r) {
+        const double a = m[r][0] * j[0][0] + m[r][1] * j[0][1];
+        const double b = m[r][0] * j[1][0] + m[r][1] * j[1][1];
+        const double c = m[r][2] - (a * dx + b * dy);
+        if (!shift_number(rows[r][0], m[r][0] - a, matrix_digits, lock) ||
+            !shift_number(rows[r][1], m[r][1] - b, matrix_digits, lock) ||
+            !shift_number(rows[r][2], m[r][2] - c, matrix_digits, lock)) {
+            lock.edit_count = 0;
+            return face_kind::kept;
+        }
+    }
+    return face_kind::locked;
 }
 
 } // namespace
 
-face_kind lock_brush_primitive_texture(const char* begin, const char* end, const int_triple& offsets,
-                                       face_lock& lock)
+face_kind lock_brush_primitive_texture(const char* begin, const char* end, const turn_matrix& turn,
+                                       const int_triple& offsets, face_lock& lock)
 {
     lock.edit_count = 0;
     vec3 p[3];
     const char* cursor = scan_points(begin, end, p);
     if (!cursor) return face_kind::not_face;
-    return lock_matrix(face_normal(p), cursor, end, offsets, lock);
+    // Under a mirror the face comes here wound the other way already: its
+    // points give the opposite of the face's normal.
+    vec3 normal = face_normal(p);
+    if (turn.mirrors())
+        for (double& c : normal) c = -c;
+    return lock_matrix(normal, cursor, end, turn, offsets, lock);
 }
 
-face_kind lock_plane_primitive_texture(const char* begin, const char* end, const int_triple& offsets,
-                                       face_lock& lock)
+face_kind lock_plane_primitive_texture(const char* begin, const char* end, const turn_matrix& turn,
+                                       const int_triple& offsets, face_lock& lock)
 {
     lock.edit_count = 0;
     const char* open = skip_space(begin, end);
@@ -81,5 +117,5 @@ face_kind lock_plane_primitive_texture(const char* begin, const char* end, const
     vec3 normal;
     for (std::size_t i = 0; i < 3; ++i)
         if (!field_value(plane[i], normal[i])) return face_kind::kept;
-    return lock_matrix(normal, close + 1, end, offsets, lock);
+    return lock_matrix(normal, close + 1, end, turn, offsets, lock);
 }

@@ -22,8 +22,10 @@ face_kind lock_face_texture(const char* begin, const char* end, const turn_matri
 // m12 ) ) maps points projected on two axes derived from the face's normal:
 // "( p0 ) ( p1 ) ( p2 ) MATRIX NAME ..." in brushDef blocks, and
 // "( a b c d ) MATRIX NAME ..." in brushDef3 blocks. The edits set m02 and
-// m12 so that every point of the moved face keeps its texture coordinates.
-face_kind lock_brush_primitive_texture(const char* begin, const char* end, const int_triple& offsets,
-                                       face_lock& lock);
-face_kind lock_plane_primitive_texture(const char* begin, const char* end, const int_triple& offsets,
-                                       face_lock& lock);
+// m12 (and under a turn the whole matrix) so that every point of the moved
+// face keeps its texture coordinates. A brushDef face comes wound as it is
+// written out (under a mirror, its second and third points swapped).
+face_kind lock_brush_primitive_texture(const char* begin, const char* end, const turn_matrix& turn,
+                                       const int_triple& offsets, face_lock& lock);
+face_kind lock_plane_primitive_texture(const char* begin, const char* end, const turn_matrix& turn,
+                                       const int_triple& offsets, face_lock& lock);
