@@ -26,6 +26,9 @@ function commandLine(mapName, baseName, outputName) {
   if ($("limit").value !== "") args.push("--limit=" + $("limit").value);
   if ($("texture-lock").checked) args.push("--texture-lock");
   if ($("keep-case").checked) args.push("--keep-case");
+  if ($("turn-axis").value) args.push("--rotate=" + $("turn-axis").value + ":" + $("turn-degrees").value);
+  for (const axis of ["x", "y", "z"]) if ($("mirror-" + axis).checked) args.push("--mirror=" + axis);
+  if ($("about-center").checked) args.push("--about=center");
   if (baseName) args.push("--into=" + baseName);
   args.push("--", mapName, outputName, $("x").value || "0", $("y").value || "0", $("z").value || "0");
   return args;

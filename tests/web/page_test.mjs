@@ -68,7 +68,8 @@ async function choose(id, file) {
 }
 
 // Moves through the page; returns what it shows and how long it took.
-async function move_in_page({ map, base = null, x = 0, y = 0, z = 0, lock = false, limit = "" }) {
+async function move_in_page({ map, base = null, x = 0, y = 0, z = 0, lock = false, limit = "", turn = "",
+                               degrees = "90", mirror = [], about_center = false }) {
   await choose("map", map);
   await choose("base", base);
   await set_number("x", x);
@@ -76,6 +77,10 @@ async function move_in_page({ map, base = null, x = 0, y = 0, z = 0, lock = fals
   await set_number("z", z);
   await set_number("limit", limit);
   await set_checked("texture-lock", lock);
+  await page.select("#turn-axis", turn);
+  await page.select("#turn-degrees", degrees);
+  for (const axis of ["x", "y", "z"]) await set_checked("mirror-" + axis, mirror.includes(axis));
+  await set_checked("about-center", about_center);
   const moves = await page.$eval("#results", (e) => Number(e.dataset.moves || 0));
   const started = Date.now();
   await page.click("#move");
@@ -106,12 +111,16 @@ const cases = [
   { map: "big.map", x: 8, y: -8, z: 16 },
   { map: "big.map", x: 8, y: -8, z: 16, lock: true },
   { map: "annex.map", base: "courtyard.map", x: 352, y: 0, z: 0 },
+  { map: "courtyard.map", x: 8, y: 0, z: 0, lock: true, turn: "z", degrees: "90", mirror: ["x"], about_center: true },
 ];
 for (const c of cases) {
   const shown = await move_in_page(c);
   const output = c.base ? c.base.replace(".map", "_merged.map") : c.map.replace(".map", "_moved.map");
   const args = ["--plan=plan.svg"];
   if (c.lock) args.push("--texture-lock");
+  if (c.turn) args.push("--rotate=" + c.turn + ":" + (c.degrees || "90"));
+  for (const axis of c.mirror || []) args.push("--mirror=" + axis);
+  if (c.about_center) args.push("--about=center");
   if (c.base) args.push("--into=" + c.base);
   args.push("--", c.map, output, String(c.x), String(c.y), String(c.z));
   const started = Date.now();
