@@ -29,16 +29,19 @@ std::vector<std::string_view> split_lines(std::string_view map)
     return lines;
 }
 
-// The text with a space wherever a sign touched the number before it: a
-// turn moves numbers to other places, and one that touched its neighbour
-// through its sign may then stand apart from it.
+// The text with a space wherever a sign touched the number before it, and
+// without plus signs: a turn moves numbers to other places, where one that
+// touched its neighbour through its sign may stand apart from it, and
+// negating "+5" twice gives "5".
 std::string spaced_signs(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if ((c == '+' || c == '-') && i > 0 && ((text[i - 1] >= '0' && text[i - 1] <= '9') || text[i - 1] == '.'))
-            out += ' ';
+        const bool after_number = i > 0 && ((text[i - 1] >= '0' && text[i - 1] <= '9') || text[i - 1] == '.');
+        if ((c == '+' || c == '-') && after_number) out += ' ';
+        if (c == '+' && i + 1 < text.size() && ((text[i + 1] >= '0' && text[i + 1] <= '9') || text[i + 1] == '.'))
+            continue;
         out += c;
     }
     return out;
@@ -164,9 +167,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The fast route turns too: it must write what the general one writes.
+    rewrite_settings turned = settings;
+    turned.turn.rotate((data[0] >> 3) % 3, ((data[0] >> 3) / 3) % 4);
+    if (data[0] & 128) turned.turn.mirror((data[0] >> 4) % 3);
+    {
+        const map_result lines = rewrite_map(map, turned);
+        const map_result blocks = rewrite_map_in_blocks(map, turned);
+        if (blocks.out_of_range != lines.out_of_range) property_failed("turned blocks and lines disagree on range");
+        if (!lines.out_of_range && (blocks.output != lines.output || !(blocks.box == lines.box)))
+            property_failed("turned blocks and lines write different maps");
+    }
+
     for (std::string_view line : split_lines(map).size() <= 64 ? split_lines(map) : std::vector<std::string_view>{}) {
         if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-        if (line.find('\n') == std::string_view::npos) check_paths_agree(line, settings);
+        if (line.find('\n') == std::string_view::npos) {
+            check_paths_agree(line, settings);
+            check_paths_agree(line, turned);
+        }
     }
     return 0;
 }

@@ -8,12 +8,14 @@
 // and the tests check it). Lines reach them only with read_padding readable
 // bytes after the block, and with their LF somewhere ahead.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "map/bounds.h"
 #include "map/map_context.h"
+#include "map/turn_matrix.h"
 #include "rewrite/line_writer.h"
 #include "text/byte_buffer.h"
 #include "text/decimal.h"
@@ -162,9 +164,18 @@ inline const char* read_plain_number(const char* p, plain_number& n)
 
 // Writes the moved point at w and widens the bounds; false, with nothing
 // written, when it falls outside 32 bits.
-inline bool put_moved_point(const std::int64_t (&xyz)[3], const int_triple& offsets, char*& w, bounds& b)
+// `Turned`: whether the turn is other than the identity (a plain move does
+// not pay for turning).
+template <bool Turned>
+inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& turn, const int_triple& offsets, char*& w,
+                            bounds& b)
 {
-    const std::int64_t x = xyz[0] + offsets.x, y = xyz[1] + offsets.y, z = xyz[2] + offsets.z;
+    auto at = [&](int i) {
+        const auto u = static_cast<std::size_t>(i);
+        if constexpr (!Turned) return xyz[u];
+        else return turn.sign[u] * xyz[static_cast<std::size_t>(turn.from[u])];
+    };
+    const std::int64_t x = at(0) + offsets.x, y = at(1) + offsets.y, z = at(2) + offsets.z;
     if (!fit_32_bits(x, y, z)) return false;
     const int_triple moved{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)};
     w = put_point(w, moved);
@@ -175,14 +186,15 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const int_triple& offs
 // A point group other than one written as this tool writes it: integers
 // with any white space, or plain fractions. Kept out of line, so that the
 // common case keeps its registers.
-[[gnu::noinline]] inline const char* move_other_point(const char* open, const char* end, const int_triple& offsets,
-                                                      char*& w, bounds& b)
+template <bool Turned>
+[[gnu::noinline]] inline const char* move_other_point(const char* open, const char* end, const turn_matrix& turn,
+                                                      const int_triple& offsets, char*& w, bounds& b)
 {
     std::int64_t xyz[3];
     // Lambdas rather than function pointers, so that the reads are inlined.
     if (const char* close =
                 read_point(open, end, xyz, [](const char* q, std::int64_t& v) { return read_integer<true>(q, v); }))
-        return put_moved_point(xyz, offsets, w, b) ? close + 1 : nullptr;
+        return put_moved_point<Turned>(xyz, turn, offsets, w, b) ? close + 1 : nullptr;
     plain_number numbers[3];
     const char* close =
             read_point(open, end, numbers, [](const char* q, plain_number& n) { return read_plain_number(q, n); });
@@ -191,7 +203,9 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const int_triple& offs
     *w++ = '(';
     for (int i = 0; i < 3; ++i) {
         *w++ = ' ';
-        w = put_moved_decimal(w, numbers[i].negative, numbers[i].whole, numbers[i].fraction, offsets.at(i), value[i]);
+        const auto u = static_cast<std::size_t>(i);
+        const plain_number& n = numbers[turn.from[u]];
+        w = put_moved_decimal(w, n.negative != (turn.sign[u] < 0), n.whole, n.fraction, offsets.at(i), value[i]);
         if (!w) return nullptr;
     }
     w[0] = ' ';
@@ -205,13 +219,33 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const int_triple& offs
 // group, or nullptr with nothing written (bounds may have been widened by
 // a point the general route widens them by again). Always inlined, so that
 // w stays in a register.
-[[gnu::always_inline]] inline const char* move_point(const char* open, const char* end, const int_triple& offsets,
-                                                     char*& w, bounds& b)
+template <bool Turned>
+[[gnu::always_inline]] inline const char* move_point(const char* open, const char* end, const turn_matrix& turn,
+                                                     const int_triple& offsets, char*& w, bounds& b)
 {
     std::int64_t xyz[3];
     if (const char* close = read_written_point(open, xyz))
-        return put_moved_point(xyz, offsets, w, b) ? close + 1 : nullptr;
-    return move_other_point(open, end, offsets, w, b);
+        return put_moved_point<Turned>(xyz, turn, offsets, w, b) ? close + 1 : nullptr;
+    return move_other_point<Turned>(open, end, turn, offsets, w, b);
+}
+
+// Under a mirror a face's second and third points trade places (as the
+// general route's rewinding does): [second][ ][third] becomes
+// [third][ ][second], in the output, once both are written.
+inline void swap_written_points(char* second, char* space, char* third_end)
+{
+    const std::size_t second_size = static_cast<std::size_t>(space - second);
+    const std::size_t third_size = static_cast<std::size_t>(third_end - (space + 1));
+    char third[64];
+    if (third_size > sizeof third) {
+        std::rotate(second, space + 1, third_end);                      // third, second, space
+        std::rotate(second + third_size, third_end - 1, third_end);     // third, space, second
+        return;
+    }
+    std::memcpy(third, space + 1, third_size);
+    std::memmove(second + third_size + 1, second, second_size);
+    second[third_size] = ' ';
+    std::memcpy(second, third, third_size);
 }
 
 // Copies text from p up to the next '(' or LF, lowered if asked, to w, and
@@ -241,8 +275,10 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // A line of points and text in the world, without quotes, rewritten
 // without looking for its end first: its LF is met on the way (a CR before
 // it is copied as text).
+template <bool Turned>
 [[gnu::always_inline]] inline const char* face_line(const char* begin, const char* readable, bool lower,
-                                                     const int_triple offsets, bounds& b, byte_buffer& out)
+                                                     const turn_matrix& turn, const int_triple offsets, bool rewind,
+                                                     bounds& b, byte_buffer& out)
 {
     // Groups must close before the limit, and text must stop before it, so
     // the output fits its room.
@@ -253,20 +289,32 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
     // A local copy the compiler can keep in registers (stores through w
     // could otherwise be changing it); given back once the line is done.
     bounds box = b;
+    // Under a mirror: where the second point and the space after it were
+    // written, while the first three points follow each other.
+    int points = 0;
+    char* second = nullptr;
+    char* space = nullptr;
     for (;;) {
         if (p[0] == ' ' && p[1] == '(') {
             // Between the points of a face: nothing to lower or look at.
+            if (points == 2) space = w;
             *w++ = ' ';
             ++p;
         } else if (*p != '(') {
+            // A face's first points with other text between them are left
+            // to the general route, which knows how to rewind them.
+            if (rewind && points < 3 && points > 0) return nullptr;
             p = copy_to_stop(p, limit, lower, w);
             if (!p) return nullptr;
             if (*p == '\n') break;
         }
+        if (points == 1) second = w;
         // Scans stop at the LF, which no group holds, so the line's end
         // need not be known to them.
-        if (!(p = move_point(p, limit, offsets, w, box))) return nullptr;
+        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, box))) return nullptr;
+        if (++points == 3 && rewind) swap_written_points(second, space, w);
     }
+    if (rewind && points < 3) return nullptr; // no face: the general route decides
     *w++ = '\n';
     out.commit(static_cast<std::size_t>(w - start));
     b = box;

@@ -129,7 +129,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 // A line by the fast route, for the kinds its first bytes tell: just past
 // the line when it was written, else nullptr with nothing written.
 [[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
-                                                     const rewrite_settings& settings, bool fast_faces,
+                                                     const rewrite_settings& settings, bool fast_faces, bool turned,
                                                      map_context& context, bounds& b, byte_buffer& out)
 {
     switch (kind_from_start(p, context)) {
@@ -144,7 +144,11 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     case line_kind::comment: return fast_path::comment_line(p, readable, out);
     case line_kind::groups: {
         if (!fast_faces || context.mode() != line_mode::world) return nullptr;
-        const char* next = fast_path::face_line(p, readable, lowered(true, settings), settings.offsets, b, out);
+        const char* next =
+                turned ? fast_path::face_line<true>(p, readable, lowered(true, settings), settings.turn, settings.offsets,
+                                                    settings.turn.mirrors() && context.depth >= 2, b, out)
+                       : fast_path::face_line<false>(p, readable, lowered(true, settings), settings.turn,
+                                                     settings.offsets, false, b, out);
         if (next && context.depth >= 2) ++context.tally.faces;
         return next;
     }
@@ -163,13 +167,14 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
     // is left to the general route, which knows where it ends.
     const char* terminated = readable ? end : begin;
     while (terminated > begin && terminated[-1] != '\n') --terminated;
-    // Face lines take the fast route only when they just move.
-    const bool fast_faces = !settings.texture_lock && settings.turn.identity();
+    // Face lines take the fast route unless texture lock must see them.
+    const bool fast_faces = !settings.texture_lock;
+    const bool turned = !settings.turn.identity();
     const char* p = begin;
     while (p < end) {
         ++context.lines;
         if (p < terminated) {
-            if (const char* next = fast_line(p, readable, settings, fast_faces, context, b, out)) {
+            if (const char* next = fast_line(p, readable, settings, fast_faces, turned, context, b, out)) {
                 p = next;
                 continue;
             }
