@@ -199,16 +199,18 @@ TEST(turn, plane_brushes_of_an_entity_with_an_origin_turn_about_it)
 TEST(turn, what_a_turn_cannot_carry_is_said)
 {
     rewrite_settings settings{{0, 0, 0}};
-    settings.turn = turned({{'z', 1}});
+    settings.turn = turned({{'m', 0}});
     settings.texture_lock = true;
-    const map_result r = rewrite_map("{\n\"classname\" \"light\"\n\"light_target\" \"0 0 -64\"\n"
+    // No rotation holds a mirror; a vector that is no numbers cannot turn.
+    const map_result r = rewrite_map("{\n\"classname\" \"light\"\n\"light_target\" \"far\"\n"
                                      "\"rotation\" \"1 0 0 0 1 0 0 0 1\"\n}\n" + box("classic"),
                                      settings);
     EXPECT_EQ(r.warnings.kept_directions.count, 2);
     EXPECT_EQ(r.warnings.kept_directions.first_line, 3);
-    // Classic faces whose normal's largest components tie cannot follow
-    // the turn exactly.
     EXPECT_EQ(r.warnings.faces.count, 0);
+    // Classic faces whose normal's largest components tie cannot follow a
+    // quarter turn exactly.
+    settings.turn = turned({{'z', 1}});
     const map_result tie = rewrite_map("{\n{\n( 0 0 0 ) ( 1 -1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n}\n}\n", settings);
     EXPECT_EQ(tie.warnings.faces.count, 1) << tie.output;
     // Without a turn, the same keys say nothing.
@@ -219,14 +221,20 @@ TEST(turn, what_a_turn_cannot_carry_is_said)
 
 namespace {
 
-// The value a key line gets in an entity under a turn; `cone`: the entity
-// is a light with a cone.
-std::string turned_key(const std::string& key_line, const turn_matrix& m, bool cone = false)
+// What the test entities are.
+entity_facts plain_entity() { return {}; }
+entity_facts cone_light() { return {"light", true, true, false, false}; }
+entity_facts light_with_axes() { return {"light", true, false, true, false}; }
+entity_facts parallel_light() { return {"light", true, false, true, true}; }
+entity_facts mover(const char* classname) { return {classname, false, false, false, false}; }
+
+// The value a key line gets in an entity under a turn.
+std::string turned_key(const std::string& key_line, const turn_matrix& m, const entity_facts& entity = {})
 {
-    const std::vector<bool> cones{cone};
+    const std::vector<entity_facts> entities{entity};
     rewrite_settings settings{{0, 0, 0}};
     settings.turn = m;
-    settings.cone_lights = &cones;
+    settings.entities = &entities;
     const map_result r = rewrite_map("{\n" + key_line + "\n}\n", settings);
     const std::size_t start = 2, end = r.output.find('\n', start);
     return r.output.substr(start, end - start) + (r.warnings.kept_directions.count ? " (kept)" : "");
@@ -236,40 +244,54 @@ TEST(direction_keys, turn_with_the_map)
 {
     const turn_matrix z90 = turned({{'z', 1}}), x90 = turned({{'x', 1}}), y90 = turned({{'y', 1}}),
                       mx = turned({{'m', 0}}), my = turned({{'m', 1}}), mz = turned({{'m', 2}});
+    const entity_facts no = plain_entity(), cone = cone_light();
     struct row {
         const char* line;
         turn_matrix m;
-        bool cone;
+        entity_facts entity;
         const char* expected;
     } rows[] = {
-        {"\"angle\" \"90\"", z90, false, "\"angle\" \"180\""},
-        {"\"angle\" \"270\"", z90, false, "\"angle\" \"0\""},
-        {"\"angle\" \"22.5\"", z90, false, "\"angle\" \"112.5\""},
-        {"\"angle\" \"30\"", mx, false, "\"angle\" \"150\""},           // mirror x: 180 - a
-        {"\"angle\" \"30\"", my, false, "\"angle\" \"330\""},           // mirror y: -a
-        {"\"angle\" \"30\"", mz, false, "\"angle\" \"30\""},
-        {"\"angle\" \"-1\"", mz, false, "\"angle\" \"-2\""},            // up becomes down
-        {"\"angle\" \"-1\"", z90, false, "\"angle\" \"-1\""},
-        {"\"angle\" \"90\"", x90, false, "\"angle\" \"-1\""},           // north turns up
-        {"\"angle\" \"-2\"", x90, false, "\"angle\" \"90\""},           // down turns north
-        {"\"angle\" \"0\"", x90, false, "\"angle\" \"0\""},             // along the axis: stays
-        {"\"angle\" \"45\"", x90, false, "\"angle\" \"45\" (kept)"},    // a pitch: angle cannot say it
-        {"\"angle\" \"45\"", z90, true, "\"angle\" \"45\""},            // a light's cone width
-        {"\"movedir\" \"90\"", y90, false, "\"movedir\" \"90\""},
-        {"\"angles\" \"0 90 0\"", z90, false, "\"angles\" \"0 180 0\""},
-        {"\"angles\" \"0 90 0\"", x90, false, "\"angles\" \"-90 90 0\""}, // looking up
-        {"\"angles\" \"30 0 0\"", my, false, "\"angles\" \"30 0 0\""},
-        {"\"mangle\" \"90 -45 0\"", z90, true, "\"mangle\" \"180 -45 0\""}, // a light: yaw pitch roll
-        {"\"mangle\" \"90 -45 0\"", x90, true, "\"mangle\" \"90 45 0\""},
+        {"\"angle\" \"90\"", z90, no, "\"angle\" \"180\""},
+        {"\"angle\" \"270\"", z90, no, "\"angle\" \"0\""},
+        {"\"angle\" \"22.5\"", z90, no, "\"angle\" \"112.5\""},
+        {"\"angle\" \"30\"", mx, no, "\"angle\" \"150\""},           // mirror x: 180 - a
+        {"\"angle\" \"30\"", my, no, "\"angle\" \"330\""},           // mirror y: -a
+        {"\"angle\" \"30\"", mz, no, "\"angle\" \"30\""},
+        {"\"angle\" \"-1\"", mz, no, "\"angle\" \"-2\""},            // up becomes down
+        {"\"angle\" \"-1\"", z90, no, "\"angle\" \"-1\""},
+        {"\"angle\" \"90\"", x90, no, "\"angle\" \"-1\""},           // north turns up
+        {"\"angle\" \"-2\"", x90, no, "\"angle\" \"90\""},           // down turns north
+        {"\"angle\" \"0\"", x90, no, "\"angle\" \"0\""},             // along the axis: stays
+        {"\"angle\" \"45\"", x90, no, "\"angle\" \"45\" (kept)"},    // a pitch: angle cannot say it
+        {"\"angle\" \"45\"", z90, cone, "\"angle\" \"45\""},            // a light's cone width
+        {"\"movedir\" \"90\"", y90, no, "\"movedir\" \"90\""},
+        {"\"angles\" \"0 90 0\"", z90, no, "\"angles\" \"0 180 0\""},
+        {"\"angles\" \"0 90 0\"", x90, no, "\"angles\" \"-90 90 0\""}, // looking up
+        {"\"angles\" \"30 0 0\"", my, no, "\"angles\" \"30 0 0\""},
+        {"\"mangle\" \"90 -45 0\"", z90, cone, "\"mangle\" \"180 -45 0\""}, // a light: yaw pitch roll
+        {"\"mangle\" \"90 -45 0\"", x90, cone, "\"mangle\" \"90 45 0\""},
         // Straight down: the turn goes into the yaw, the direction stays.
-        {"\"_sunlight_mangle\" \"0 -90 0\"", z90, false, "\"_sunlight_mangle\" \"90 -90 0\""},
+        {"\"_sunlight_mangle\" \"0 -90 0\"", z90, no, "\"_sunlight_mangle\" \"90 -90 0\""},
         // Not a light: pitch yaw roll. Mirrored in z, it looks down and stands
         // upside down, as the mirror takes its up.
-        {"\"mangle\" \"-45 90 0\"", mz, false, "\"mangle\" \"45 90 180\""},
-        {"\"rotation\" \"1 0 0 0 1 0 0 0 1\"", z90, false, "\"rotation\" \"1 0 0 0 1 0 0 0 1\" (kept)"},
-        {"\"angle\" \"north\"", z90, false, "\"angle\" \"north\" (kept)"},
+        {"\"mangle\" \"-45 90 0\"", mz, no, "\"mangle\" \"45 90 180\""},
+        // Rows of a Doom 3 axis matrix turn; a mirror makes no rotation.
+        {"\"rotation\" \"1 0 0 0 1 0 0 0 1\"", z90, no, "\"rotation\" \"0 1 0 -1 0 0 0 0 1\""},
+        {"\"rotation\" \"1 0 0 0 1 0 0 0 1\"", mx, no, "\"rotation\" \"1 0 0 0 1 0 0 0 1\" (kept)"},
+        // Light vectors: turned where the light has no axis of its own.
+        {"\"light_target\" \"0 0 -256\"", x90, no, "\"light_target\" \"0 256 0\""},
+        {"\"light_target\" \"0 0 -256\"", x90, light_with_axes(), "\"light_target\" \"0 0 -256\""},
+        {"\"light_radius\" \"64 32 16\"", z90, no, "\"light_radius\" \"32 64 16\""},
+        {"\"light_center\" \"1 0 0\"", z90, parallel_light(), "\"light_center\" \"0 1 0\""},
+        // The axis a mover spins about: x goes to y under a z turn.
+        {"\"spawnflags\" \"4\"", z90, mover("func_rotating"), "\"spawnflags\" \"8\""},
+        {"\"spawnflags\" \"65\"", y90, mover("func_door_rotating"), "\"spawnflags\" \"1\""}, // x goes to z
+        {"\"spawnflags\" \"1\"", y90, mover("func_bobbing"), "\"spawnflags\" \"0\""},
+        {"\"spawnflags\" \"12\"", z90, mover("func_rotating"), "\"spawnflags\" \"12\" (kept)"},
+        {"\"spawnflags\" \"4\"", z90, mover("func_door"), "\"spawnflags\" \"4\""},
+        {"\"angle\" \"north\"", z90, no, "\"angle\" \"north\" (kept)"},
     };
-    for (const row& r : rows) EXPECT_EQ(turned_key(r.line, r.m, r.cone), r.expected) << r.line << matrix_json(r.m);
+    for (const row& r : rows) EXPECT_EQ(turned_key(r.line, r.m, r.entity), r.expected) << r.line << matrix_json(r.m);
 }
 
 TEST(direction_keys, four_quarter_turns_give_them_back)

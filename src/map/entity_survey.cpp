@@ -6,37 +6,52 @@
 
 namespace {
 
-// The key of a line "key" "value" (blanks aside), or empty.
-std::string_view key_of(std::string_view trimmed)
+// The key and value of a line "key" "value" (blanks aside); false for any other line.
+bool pair_of(std::string_view trimmed, std::string_view& key, std::string_view& value)
 {
-    if (trimmed.size() < 2 || trimmed.front() != '"') return {};
-    const std::size_t close = trimmed.find('"', 1);
-    return close == std::string_view::npos ? std::string_view() : trimmed.substr(1, close - 1);
+    if (trimmed.size() < 2 || trimmed.front() != '"') return false;
+    const std::size_t key_end = trimmed.find('"', 1);
+    if (key_end == std::string_view::npos) return false;
+    key = trimmed.substr(1, key_end - 1);
+    const std::size_t open = trimmed.find('"', key_end + 1);
+    const std::size_t close = open == std::string_view::npos ? open : trimmed.find('"', open + 1);
+    if (close == std::string_view::npos) return false;
+    value = trimmed.substr(open + 1, close - open - 1);
+    return true;
+}
+
+void note(entity_facts& facts, std::string_view key, std::string_view value)
+{
+    if (key == "classname") {
+        facts.classname = value;
+        facts.light = value.starts_with("light");
+    }
+    if (key == "mangle" || key == "target") facts.cone = true;
+    if (key == "rotation" || key == "light_rotation" || key == "angles") facts.axis_key = true;
+    if (key == "parallel" && value == "1") facts.parallel = true;
 }
 
 } // namespace
 
-bool survey_cone_lights(platform::file& input, std::vector<bool>& cone_lights, std::string& error)
+bool survey_entities(platform::file& input, std::vector<entity_facts>& entities, std::string& error)
 {
-    cone_lights.clear();
+    entities.clear();
     line_reader reader(input);
     map_context context;
-    bool light = false, cone = false;
+    entity_facts facts;
     std::string_view line;
     while (reader.next(line)) {
         const int depth_before = context.depth;
         const std::string_view trimmed = trim_line(line);
         if (context.observe(trimmed)) {
-            if (depth_before == 0 && context.depth == 1) light = cone = false;
-            if (depth_before == 1 && context.depth == 0) cone_lights.push_back(light && cone);
+            if (depth_before == 0 && context.depth == 1) facts = entity_facts{};
+            if (depth_before == 1 && context.depth == 0) entities.push_back(facts);
             continue;
         }
-        if (context.depth != 1) continue;
-        const std::string_view key = key_of(trimmed);
-        if (key == "classname") light = trimmed.find("\"light", 11) != std::string_view::npos;
-        if (key == "mangle" || key == "target") cone = true;
+        std::string_view key, value;
+        if (context.depth == 1 && pair_of(trimmed, key, value)) note(facts, key, value);
     }
-    if (context.depth > 0) cone_lights.push_back(light && cone);
+    if (context.depth > 0) entities.push_back(facts);
     error = reader.error();
     if (!error.empty() || platform::stop_request()) return false;
     return input.rewind(error);

@@ -137,30 +137,99 @@ bool numbers_of(std::string_view value, double* numbers, int count)
     return true;
 }
 
-enum class key_form { none, cone, yaw, pitch_yaw_roll, yaw_pitch_roll };
+enum class key_form { none, unchanged, yaw, pitch_yaw_roll, yaw_pitch_roll, matrix, vector, extents, spawnflags };
 
-key_form form_of(std::string_view key, bool light_with_cone)
+key_form form_of(std::string_view key, const entity_facts& e)
 {
-    if (key == "angle") return light_with_cone ? key_form::cone : key_form::yaw;
+    if (key == "angle") return e.light && e.cone ? key_form::unchanged : key_form::yaw;
     if (key == "movedir") return key_form::yaw;
     if (key == "angles") return key_form::pitch_yaw_roll;
-    if (key == "mangle") return light_with_cone ? key_form::yaw_pitch_roll : key_form::pitch_yaw_roll;
+    if (key == "mangle") return e.light ? key_form::yaw_pitch_roll : key_form::pitch_yaw_roll;
     if (key == "_sunlight_mangle" || key == "_sun_mangle" || key == "_project_mangle") return key_form::yaw_pitch_roll;
+    if (key == "rotation" || key == "light_rotation") return key_form::matrix;
+    if (key == "light_center" && e.parallel) return key_form::vector;
+    if (key == "light_target" || key == "light_up" || key == "light_right" || key == "light_start" ||
+        key == "light_end" || key == "light_center")
+        return e.axis_key ? key_form::unchanged : key_form::vector;
+    if (key == "light_radius") return e.axis_key ? key_form::unchanged : key_form::extents;
+    if (key == "spawnflags") return key_form::spawnflags;
     return key_form::none;
+}
+
+// The numbers of a value as written, exactly `count` of them.
+bool written_numbers(std::string_view value, map_number* numbers, int count)
+{
+    const char* end = value.data() + value.size();
+    return scan_numbers(value.data(), end, numbers, count) == end;
+}
+
+// A number as written, its sign flipped when `negate` (a zero keeps its text).
+std::string signed_text(const map_number& n, bool negate)
+{
+    std::string_view text = n.text;
+    const bool zero = n.int_digits.find_first_not_of('0') == std::string_view::npos &&
+                      n.frac_digits.find_first_not_of('0') == std::string_view::npos;
+    if (!negate || zero) return std::string(text);
+    const bool negative = text.front() == '-';
+    if (negative || text.front() == '+') text.remove_prefix(1);
+    return negative ? std::string(text) : std::string("-").append(text);
+}
+
+// Vectors of three numbers each, turned (or, as extents, only reordered),
+// written as numbers of the input: exact.
+std::string turned_vectors(const map_number* n, int vectors, const turn_matrix& m, bool extents)
+{
+    std::string text;
+    for (int v = 0; v < vectors; ++v)
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (!text.empty()) text += ' ';
+            text += signed_text(n[3 * v + m.from[i]], !extents && m.sign[i] < 0);
+        }
+    return text;
+}
+
+// The axis bits of the spinning and bobbing movers: x, then y; z has none.
+bool axis_bits(std::string_view classname, long long& x_bit, long long& y_bit)
+{
+    if (classname == "func_rotating") x_bit = 4, y_bit = 8;
+    else if (classname == "func_door_rotating") x_bit = 64, y_bit = 128;
+    else if (classname == "func_bobbing") x_bit = 1, y_bit = 2;
+    else return false;
+    return true;
 }
 
 } // namespace
 
-direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, bool light_with_cone,
+direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts& entity,
                                     byte_buffer& out)
 {
     key_line kv;
     if (!read_pair(line, kv)) return direction_result::not_a_direction;
-    const key_form form = form_of(kv.key, light_with_cone);
+    const key_form form = form_of(kv.key, entity);
     if (form == key_form::none) return direction_result::not_a_direction;
-    if (form == key_form::cone) return direction_result::unchanged;
+    if (form == key_form::unchanged) return direction_result::unchanged;
     std::string value;
-    if (form == key_form::yaw) {
+    if (form == key_form::matrix || form == key_form::vector || form == key_form::extents) {
+        map_number n[9];
+        const int vectors = form == key_form::matrix ? 3 : 1;
+        if (!written_numbers(kv.value, n, 3 * vectors) || (form == key_form::matrix && turn.mirrors()))
+            return direction_result::kept;
+        value = turned_vectors(n, vectors, turn, form == key_form::extents);
+    } else if (form == key_form::spawnflags) {
+        long long x_bit = 0, y_bit = 0;
+        if (!axis_bits(entity.classname, x_bit, y_bit)) return direction_result::unchanged;
+        map_number n[1];
+        if (!written_numbers(kv.value, n, 1) || !n[0].frac_digits.empty() || n[0].has_exponent ||
+            n[0].int_digits.size() > 9)
+            return direction_result::kept;
+        const long long flags = static_cast<long long>(number_value(n[0]));
+        if ((flags & x_bit) && (flags & y_bit)) return direction_result::kept; // no flag can say which axis
+        const int axis = flags & x_bit ? 0 : flags & y_bit ? 1 : 2;
+        int turned_axis = 0;
+        while (turn.from[static_cast<std::size_t>(turned_axis)] != axis) ++turned_axis;
+        const long long bits[3] = {x_bit, y_bit, 0};
+        value = std::to_string((flags & ~(x_bit | y_bit)) | bits[turned_axis]);
+    } else if (form == key_form::yaw) {
         double yaw = 0, turned = 0;
         if (!numbers_of(kv.value, &yaw, 1) || !turn_yaw(turn, yaw, turned)) return direction_result::kept;
         value = degrees_text(turned);

@@ -7,12 +7,24 @@
 //                        but a light
 //   mangle of a light, _sunlight_mangle, _sun_mangle, _project_mangle
 //                        yaw pitch roll (pitch positive up)
+//   rotation, light_rotation
+//                        a 3x3 matrix, rows: each row turns (not under a
+//                        mirror, which no rotation can hold)
+//   light_target, light_up, light_right, light_start, light_end,
+//   light_center, light_radius
+//                        vectors and extents in the light's own axes: a light
+//                        with an axis key keeps them (the key turns); else
+//                        they turn, light_radius's extents trade places; the
+//                        light_center of a parallel light always turns
+//   spawnflags of func_rotating, func_door_rotating, func_bobbing
+//                        the axis they spin or bob about (default z)
 // A result is written exactly when it is a whole number of degrees, else
 // with at most six decimals; a value its key cannot hold after the turn (a
 // pitch that "angle" cannot say) is kept and reported.
 
 #include <string_view>
 
+#include "map/entity_survey.h"
 #include "map/turn_matrix.h"
 #include "text/byte_buffer.h"
 
@@ -23,8 +35,7 @@ enum class direction_result {
     kept,            // the key cannot hold the turned value: nothing written
 };
 
-// Writes `line` (without its line end) with its direction key turned.
-// `light_with_cone`: the entity is a light with mangle or target, whose
-// "angle" is a cone width.
-direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, bool light_with_cone,
+// Writes `line` (without its line end) with its direction key turned, as
+// what is known of its entity says.
+direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts& entity,
                                     byte_buffer& out);

@@ -79,7 +79,7 @@ bool holds_a_direction_key(const char* begin, const char* end)
         "\"angle\"",       "\"angles\"",       "\"mangle\"",           "\"movedir\"",     "\"rotation\"",
         "\"light_rotation\"", "\"_sunlight_mangle\"", "\"_sun_mangle\"", "\"_project_mangle\"", "\"light_target\"",
         "\"light_up\"",    "\"light_right\"",  "\"light_start\"",      "\"light_end\"",   "\"light_center\"",
-        "\"light_radius\""};
+        "\"light_radius\"", "\"spawnflags\""};
     const std::string_view line(skip_space(begin, end), static_cast<std::size_t>(end - skip_space(begin, end)));
     for (std::string_view key : keys)
         if (line.starts_with(key)) return true;

@@ -86,12 +86,13 @@ bool lowers_a_key_value(const line_parts& line)
     return false;
 }
 
-// Whether the entity the line stands in is a light with a cone.
-bool is_cone_light(const rewrite_settings& settings, const map_context& context)
+// What is known of the entity the line stands in.
+const entity_facts& facts_of(const rewrite_settings& settings, const map_context& context)
 {
+    static const entity_facts plain;
     const std::int64_t entity = context.tally.entities - 1;
-    return settings.cone_lights && entity >= 0 && static_cast<std::size_t>(entity) < settings.cone_lights->size() &&
-           (*settings.cone_lights)[static_cast<std::size_t>(entity)];
+    if (!settings.entities || entity < 0 || static_cast<std::size_t>(entity) >= settings.entities->size()) return plain;
+    return (*settings.entities)[static_cast<std::size_t>(entity)];
 }
 
 // A line by the general route, once counted.
@@ -113,7 +114,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     }
     line_report report;
     if (kind == line_kind::plain && !settings.turn.identity() && holds_a_direction_key(line.begin, line.end)) {
-        switch (turn_direction_key(line.content(), settings.turn, is_cone_light(settings, context), out)) {
+        switch (turn_direction_key(line.content(), settings.turn, facts_of(settings, context), out)) {
         case direction_result::turned: out.append(line.eol); return report;
         case direction_result::unchanged: break;
         default: report.kept_directions = 1;

@@ -4,6 +4,7 @@
 // the rewriter and the writers below it share.
 
 #include "map/axis_rule.h"
+#include "map/entity_survey.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
 
@@ -22,9 +23,9 @@ struct rewrite_settings {
     // line takes the general route, where the written text is at hand.
     exact_bounds* exact = nullptr;
     turn_matrix turn{}; // quarter turns and mirrors; the fast route takes only the identity
-    // For each entity, whether it is a light whose "angle" is its cone's
-    // width (it has "mangle" or "target"); unknown entities are not.
-    const std::vector<bool>* cone_lights = nullptr;
+    // What is known of each entity in file order (for keys that hold
+    // directions); entities beyond it count as plain ones.
+    const std::vector<entity_facts>* entities = nullptr;
 };
 
 // What one line left unmoved, or could not move.

@@ -152,7 +152,7 @@ private:
     std::unique_ptr<output_sink> output_;
     int status_ = 0; // how the run ended, once it has
     int_triple about_; // the point turns go about
-    std::vector<bool> cone_lights_; // per entity: a light whose "angle" is its cone
+    std::vector<entity_facts> entities_; // what turning keys must know of each entity
 };
 
 // The move: p -> turn·(p - about) + about + offsets, the offsets being
@@ -428,11 +428,11 @@ int map_run::run()
     // Keys that hold directions turn with the map; what a key means may
     // depend on keys after it, so a file is read once more first.
     if (!settings.turn.identity() && input_before.regular) {
-        if (!survey_cone_lights(input, cone_lights_, error)) {
+        if (!survey_entities(input, entities_, error)) {
             if (platform::stop_request()) return stop();
             return fail("cannot read input '" + command_.input_path + "': " + error);
         }
-        settings.cone_lights = &cone_lights_;
+        settings.entities = &entities_;
     }
     if (command_.classic_axes) {
         settings.classic_axes = *command_.classic_axes;
