@@ -160,7 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         undo.turn = turn.turn.inverse();
         const map_result there = rewrite_map(map, turn);
         const map_result unmoved = rewrite_map(map, still);
-        if (!there.out_of_range && !unmoved.out_of_range) {
+        // A group transform a turn cannot compose (its last row is not 0 0
+        // 0 1) is kept whole, where a plain move rewrites its last column.
+        const bool same_keeping = there.warnings.transforms.count == unmoved.warnings.transforms.count;
+        if (!there.out_of_range && !unmoved.out_of_range && same_keeping) {
             const map_result back_again = rewrite_map(there.output, undo);
             if (!back_again.out_of_range && spaced_signs(back_again.output) != spaced_signs(unmoved.output))
                 property_failed("turning there and back differs from not moving");
