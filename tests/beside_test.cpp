@@ -173,7 +173,8 @@ TEST_F(beside_cli, the_picture_names_files_shows_the_side_and_marks_what_breaks_
     EXPECT_NE(svg.find("<g id=\"side-view\">"), std::string::npos);
     EXPECT_NE(svg.find("<g id=\"legend\">"), std::string::npos);
     EXPECT_NE(svg.find("before: " + path("in.map")), std::string::npos);
-    EXPECT_NE(svg.find("after: " + path("in.map") + ", moved by (0, 0, 0)"), std::string::npos);
+    EXPECT_NE(svg.find("after: " + path("in.map") + ": "), std::string::npos);
+    EXPECT_NE(svg.find(">moved by (0, 0, 0)</text>"), std::string::npos);
     EXPECT_NE(svg.find("<text class=\"breach\""), std::string::npos);
     EXPECT_NE(svg.find("brush 1 of entity 0, line 11"), std::string::npos) << svg;
     // One red outline in each view: the tall brush only.

@@ -211,7 +211,7 @@ std::string plan_svg(const plan_view& view)
     const area side_area{min_x, side.min_y, side.max_y, factor, margin + top_area.height() + gap};
 
     const bool warnings = any_marked(view.plan.marked()) || (view.base && any_marked(view.base->marked()));
-    const int legend_lines = 3 + (warnings ? 1 : 0);
+    const int legend_lines = 4 + (warnings ? 1 : 0);
     const double width = picture_width + 2 * margin;
     const double legend_top = side_area.top + side_area.height() + 36;
     const double height = legend_top + legend_lines * legend_line + 12;
@@ -238,17 +238,23 @@ std::string plan_svg(const plan_view& view)
         }
     }
 
+    // A row of the legend: a colour swatch (none for a row that goes on
+    // with the one above) and its text.
     auto legend = [&](int row, const char* colour, const std::string& text) {
         const double y = legend_top + row * legend_line;
-        add(svg, {"<rect x=\"", number(margin), "\" y=\"", number(y - 10), "\" width=\"12\" height=\"12\" fill=\"",
-                  colour, "\" fill-opacity=\"0.5\" stroke=\"", colour, "\"/>\n<text x=\"", number(margin + 20),
-                  "\" y=\"", number(y), "\" fill=\"#404040\">", escaped(text), "</text>\n"});
+        if (colour)
+            add(svg, {"<rect x=\"", number(margin), "\" y=\"", number(y - 10),
+                      "\" width=\"12\" height=\"12\" fill=\"", colour, "\" fill-opacity=\"0.5\" stroke=\"", colour,
+                      "\"/>\n"});
+        add(svg, {"<text x=\"", number(margin + 20), "\" y=\"", number(y), "\" fill=\"#404040\">", escaped(text),
+                  "</text>\n"});
     };
     svg += "<g id=\"legend\">\n";
     legend(0, grey,
            (view.base ? "base map " + view.base_name : "before: " + view.map_name) + ": " + geometry_text(view.before));
-    legend(1, blue, "after: " + view.map_name + ", " + view.move_text + ": " + geometry_text(view.after));
-    if (warnings) legend(2, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
+    legend(1, blue, "after: " + view.map_name + ": " + geometry_text(view.after));
+    legend(2, nullptr, view.move_text);
+    if (warnings) legend(3, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
     std::string scale_note = "grid " + whole(step) + " units";
     if (view.limit) scale_note += "; limit ±" + std::to_string(*view.limit) + " (dashed)";
     add(svg, {"<text x=\"", number(margin), "\" y=\"", number(legend_top + (legend_lines - 1) * legend_line),
