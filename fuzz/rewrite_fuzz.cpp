@@ -11,6 +11,7 @@
 
 #include "map/exact_bounds.h"
 #include "map/map_geometry.h"
+#include "rewrite/key_rules.h"
 #include "place/plan_svg.h"
 #include "rewrite/map_rewriter.h"
 #include "rewrite_helpers.h"
@@ -109,6 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     noting.exact = &exact;
     const map_result noted = rewrite_map(map, noting);
     if (noted.output != moved.output || !(noted.box == moved.box)) property_failed("noting exact bounds changed the map");
+    // Read blocks, where the fast route keeps whole numbers' bounds, note
+    // the same exact bounds as single lines.
+    exact_bounds exact_blocks;
+    rewrite_settings noting_blocks = settings;
+    noting_blocks.exact = &exact_blocks;
+    const map_result noted_blocks = rewrite_map_in_blocks(map, noting_blocks);
+    if (!noted.out_of_range && !noted_blocks.out_of_range &&
+        (noted_blocks.output != noted.output || exact_blocks.mins() != exact.mins() || exact_blocks.maxs() != exact.maxs()))
+        property_failed("blocks and lines note different exact bounds");
 
     // Read blocks give what single lines give.
     const map_result blocks = rewrite_map_in_blocks(map, settings);
@@ -163,7 +173,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A group transform a turn cannot compose (its last row is not 0 0
         // 0 1) is kept whole, where a plain move rewrites its last column.
         const bool same_keeping = there.warnings.transforms.count == unmoved.warnings.transforms.count;
-        if (!there.out_of_range && !unmoved.out_of_range && same_keeping) {
+        // Keys that hold directions are turned in degrees, written afresh
+        // ("01" comes back as "1"): the unit tests check their round trips.
+        bool directions = false;
+        for (std::string_view line : split_lines(map))
+            directions = directions || holds_a_direction_key(line.data(), line.data() + line.size());
+        if (!there.out_of_range && !unmoved.out_of_range && same_keeping && !directions) {
             const map_result back_again = rewrite_map(there.output, undo);
             if (!back_again.out_of_range && spaced_signs(back_again.output) != spaced_signs(unmoved.output))
                 property_failed("turning there and back differs from not moving");

@@ -53,11 +53,36 @@ bool decimal_less(std::string_view a_text, std::string_view b_text)
     return a.negative ? c > 0 : c < 0;
 }
 
+namespace {
+
+// Whether `written` should stand for an extreme instead of `kept`: it lies
+// beyond it, or it is the same value written shorter (or, as long, first
+// in byte order), so the bounds do not depend on the order points come in.
+bool replaces(std::string_view written, const std::string& kept, bool beyond, bool short_of)
+{
+    if (kept.empty() || beyond) return true;
+    if (short_of) return false;
+    return written.size() < kept.size() || (written.size() == kept.size() && written < kept);
+}
+
+} // namespace
+
 void exact_bounds::include(int axis, std::string_view written)
 {
     const auto i = static_cast<std::size_t>(axis);
-    if (mins_[i].empty() || decimal_less(written, mins_[i])) mins_[i].assign(written);
-    if (maxs_[i].empty() || decimal_less(maxs_[i], written)) maxs_[i].assign(written);
+    if (mins_[i].empty() || replaces(written, mins_[i], decimal_less(written, mins_[i]), decimal_less(mins_[i], written)))
+        mins_[i].assign(written);
+    if (maxs_[i].empty() || replaces(written, maxs_[i], decimal_less(maxs_[i], written), decimal_less(written, maxs_[i])))
+        maxs_[i].assign(written);
+}
+
+void exact_bounds::include(const bounds& integers)
+{
+    if (bounds_empty(integers)) return;
+    for (int axis = 0; axis < 3; ++axis) {
+        include(axis, std::to_string(integers.mins.at(axis)));
+        include(axis, std::to_string(integers.maxs.at(axis)));
+    }
 }
 
 namespace {

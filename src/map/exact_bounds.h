@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "map/bounds.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
 
@@ -20,6 +21,8 @@ class exact_bounds {
 public:
     // A moved coordinate on axis 0, 1 or 2, as written.
     void include(int axis, std::string_view written);
+    // Whole-number points, as their bounds (written as "%d" writes them).
+    void include(const bounds& integers);
     bool empty() const { return mins_[0].empty(); }
     const std::array<std::string, 3>& mins() const { return mins_; }
     const std::array<std::string, 3>& maxs() const { return maxs_; }

@@ -168,7 +168,7 @@ inline const char* read_plain_number(const char* p, plain_number& n)
 // not pay for turning).
 template <bool Turned>
 inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& turn, const int_triple& offsets, char*& w,
-                            bounds& b)
+                            bounds& b, bounds* exact)
 {
     auto at = [&](int i) {
         const auto u = static_cast<std::size_t>(i);
@@ -180,6 +180,8 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& tur
     const int_triple moved{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)};
     w = put_point(w, moved);
     bounds_include(b, moved);
+    // Whole numbers are written as their values: their exact bounds are theirs.
+    if (exact) bounds_include(*exact, moved);
     return true;
 }
 
@@ -188,13 +190,15 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& tur
 // common case keeps its registers.
 template <bool Turned>
 [[gnu::noinline]] inline const char* move_other_point(const char* open, const char* end, const turn_matrix& turn,
-                                                      const int_triple& offsets, char*& w, bounds& b)
+                                                      const int_triple& offsets, char*& w, bounds& b, bounds* exact)
 {
     std::int64_t xyz[3];
     // Lambdas rather than function pointers, so that the reads are inlined.
     if (const char* close =
                 read_point(open, end, xyz, [](const char* q, std::int64_t& v) { return read_integer<true>(q, v); }))
-        return put_moved_point<Turned>(xyz, turn, offsets, w, b) ? close + 1 : nullptr;
+        return put_moved_point<Turned>(xyz, turn, offsets, w, b, exact) ? close + 1 : nullptr;
+    // Fractions' exact bounds are their written text: the general route's.
+    if (exact) return nullptr;
     plain_number numbers[3];
     const char* close =
             read_point(open, end, numbers, [](const char* q, plain_number& n) { return read_plain_number(q, n); });
@@ -221,12 +225,12 @@ template <bool Turned>
 // w stays in a register.
 template <bool Turned>
 [[gnu::always_inline]] inline const char* move_point(const char* open, const char* end, const turn_matrix& turn,
-                                                     const int_triple& offsets, char*& w, bounds& b)
+                                                     const int_triple& offsets, char*& w, bounds& b, bounds* exact)
 {
     std::int64_t xyz[3];
     if (const char* close = read_written_point(open, xyz))
-        return put_moved_point<Turned>(xyz, turn, offsets, w, b) ? close + 1 : nullptr;
-    return move_other_point<Turned>(open, end, turn, offsets, w, b);
+        return put_moved_point<Turned>(xyz, turn, offsets, w, b, exact) ? close + 1 : nullptr;
+    return move_other_point<Turned>(open, end, turn, offsets, w, b, exact);
 }
 
 // Under a mirror a face's second and third points trade places (as the
@@ -275,10 +279,12 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // A line of points and text in the world, without quotes, rewritten
 // without looking for its end first: its LF is met on the way (a CR before
 // it is copied as text).
+// `exact`, when given, takes the points as written (whole numbers only: a
+// line with a fraction is left to the general route).
 template <bool Turned>
 [[gnu::always_inline]] inline const char* face_line(const char* begin, const char* readable, bool lower,
                                                      const turn_matrix& turn, const int_triple offsets, bool rewind,
-                                                     bounds& b, byte_buffer& out)
+                                                     bounds& b, bounds* exact, byte_buffer& out)
 {
     // Groups must close before the limit, and text must stop before it, so
     // the output fits its room.
@@ -311,7 +317,7 @@ template <bool Turned>
         if (points == 1) second = w;
         // Scans stop at the LF, which no group holds, so the line's end
         // need not be known to them.
-        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, box))) return nullptr;
+        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, box, exact))) return nullptr;
         if (++points == 3 && rewind) swap_written_points(second, space, w);
     }
     if (rewind && points < 3) return nullptr; // no face: the general route decides

@@ -23,6 +23,8 @@
 
 #include "rewrite/map_rewriter.h"
 
+#include "map/exact_bounds.h"
+
 #include "rewrite/direction_keys.h"
 #include "rewrite/fast_path.h"
 #include "rewrite/general_path.h"
@@ -131,7 +133,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 // the line when it was written, else nullptr with nothing written.
 [[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
                                                      const rewrite_settings& settings, bool fast_faces, bool turned,
-                                                     map_context& context, bounds& b, byte_buffer& out)
+                                                     map_context& context, bounds& b, bounds* exact, byte_buffer& out)
 {
     switch (kind_from_start(p, context)) {
     case line_kind::structure: {
@@ -147,9 +149,9 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
         if (!fast_faces || context.mode() != line_mode::world) return nullptr;
         const char* next =
                 turned ? fast_path::face_line<true>(p, readable, lowered(true, settings), settings.turn, settings.offsets,
-                                                    settings.turn.mirrors() && context.depth >= 2, b, out)
+                                                    settings.turn.mirrors() && context.depth >= 2, b, exact, out)
                        : fast_path::face_line<false>(p, readable, lowered(true, settings), settings.turn,
-                                                     settings.offsets, false, b, out);
+                                                     settings.offsets, false, b, exact, out);
         if (next && context.depth >= 2) ++context.tally.faces;
         return next;
     }
@@ -161,8 +163,8 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 // where it can be when `readable` is the end of what may be read, never
 // when it is nullptr.
 std::size_t rewrite_span(const char* const begin, const char* const end, const char* readable,
-                         const rewrite_settings& settings, map_context& context, bounds& b, byte_buffer& out,
-                         line_report& report)
+                         const rewrite_settings& settings, map_context& context, bounds& b, bounds* exact,
+                         byte_buffer& out, line_report& report)
 {
     // The fast route finds a line's LF as it goes; a last line without one
     // is left to the general route, which knows where it ends.
@@ -175,7 +177,7 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
     while (p < end) {
         ++context.lines;
         if (p < terminated) {
-            if (const char* next = fast_line(p, readable, settings, fast_faces, turned, context, b, out)) {
+            if (const char* next = fast_line(p, readable, settings, fast_faces, turned, context, b, exact, out)) {
                 p = next;
                 continue;
             }
@@ -197,14 +199,23 @@ std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& set
                           bounds& b, byte_buffer& out, line_report& report)
 {
     const std::string_view text = lines.text();
-    const char* readable = settings.exact ? nullptr : lines.readable_end();
-    return rewrite_span(text.data(), text.data() + text.size(), readable, settings, context, b, out, report);
+    if (!settings.exact)
+        return rewrite_span(text.data(), text.data() + text.size(), lines.readable_end(), settings, context, b,
+                            nullptr, out, report);
+    // Points the fast route writes are whole numbers, written as their
+    // values: their exact bounds are kept as integers, and given to the
+    // exact ones once the span is done.
+    bounds integers = bounds_init();
+    const std::size_t taken = rewrite_span(text.data(), text.data() + text.size(), lines.readable_end(), settings,
+                                           context, b, &integers, out, report);
+    settings.exact->include(integers);
+    return taken;
 }
 
 line_report rewrite_line(std::string_view line, const rewrite_settings& settings, map_context& context, bounds& b,
                          byte_buffer& out)
 {
     line_report report;
-    rewrite_span(line.data(), line.data() + line.size(), nullptr, settings, context, b, out, report);
+    rewrite_span(line.data(), line.data() + line.size(), nullptr, settings, context, b, nullptr, out, report);
     return report;
 }

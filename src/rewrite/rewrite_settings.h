@@ -19,8 +19,8 @@ struct rewrite_settings {
     bool keep_case = false;
     bool texture_lock = false;
     axis_rule classic_axes = axis_rule::largest; // for texture lock on classic faces
-    // When set, every moved coordinate is noted there as written, and every
-    // line takes the general route, where the written text is at hand.
+    // When set, every moved coordinate is noted there as written: the fast
+    // route keeps whole numbers' bounds, the general route the text it writes.
     exact_bounds* exact = nullptr;
     turn_matrix turn{}; // quarter turns and mirrors; the fast route takes only the identity
     // What is known of each entity in file order (for keys that hold
