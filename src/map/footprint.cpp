@@ -80,8 +80,42 @@ std::vector<point2> convex_hull(std::vector<point2> points)
     return hull;
 }
 
+namespace {
+
+// The corners of a brush whose every plane is square to an axis, as most
+// are: the box between the innermost planes on each axis, exactly. False
+// when some plane is not square to an axis; `corners` empty when the box
+// is open or flat.
+bool box_corners(const std::vector<half_space>& planes, std::vector<vec3d>& corners)
+{
+    vec3d lo{-INFINITY, -INFINITY, -INFINITY}, hi{INFINITY, INFINITY, INFINITY};
+    for (const half_space& h : planes) {
+        int axis = -1;
+        for (int a = 0; a < 3; ++a) {
+            if (h.n[static_cast<std::size_t>(a)] == 0) continue;
+            if (axis >= 0) return false;
+            axis = a;
+        }
+        if (axis < 0) return false;
+        const auto a = static_cast<std::size_t>(axis);
+        // n x <= d: an upper bound for n > 0, a lower one for n < 0.
+        const double bound = h.d / h.n[a];
+        if (h.n[a] > 0) hi[a] = std::min(hi[a], bound);
+        else lo[a] = std::max(lo[a], bound);
+    }
+    corners.clear();
+    for (std::size_t a = 0; a < 3; ++a)
+        if (!(lo[a] < hi[a]) || !(std::fabs(lo[a]) <= far_away && std::fabs(hi[a]) <= far_away)) return true;
+    for (int k = 0; k < 8; ++k) corners.push_back({k & 1 ? hi[0] : lo[0], k & 2 ? hi[1] : lo[1], k & 4 ? hi[2] : lo[2]});
+    return true;
+}
+
+} // namespace
+
 std::vector<vec3d> brush_corners(const std::vector<half_space>& given)
 {
+    std::vector<vec3d> box;
+    if (box_corners(given, box)) return box;
     std::vector<half_space> planes;
     for (const half_space& h : given) planes.push_back(normalised(h));
     std::vector<vec3d> corners;

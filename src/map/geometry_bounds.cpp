@@ -6,7 +6,10 @@
 
 micro to_micro(double units)
 {
-    return std::llround(units * static_cast<double>(micro_per_unit));
+    // Half away from zero, as llround does, without its call: map values
+    // stay far below where a double stops holding whole millionths.
+    const double scaled = units * static_cast<double>(micro_per_unit);
+    return static_cast<micro>(scaled + (scaled < 0 ? -0.5 : 0.5));
 }
 
 std::string micro_text(micro value)

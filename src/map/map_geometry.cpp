@@ -12,6 +12,26 @@ constexpr double largest_counted = 1e10;
 
 bool counted(double v) { return std::fabs(v) <= largest_counted; } // also false for NaN
 
+// A group of three whole numbers written as "( x y z )", as most points
+// are: read straight into doubles. Returns just past it, or nullptr for
+// anything else (which the general reading takes).
+const char* read_simple_point(const char* p, const char* end, vec3d& point)
+{
+    if (end - p < 9 || p[0] != '(' || p[1] != ' ') return nullptr;
+    p += 2;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool negative = p < end && *p == '-';
+        if (negative) ++p;
+        const char* digits = p;
+        std::int64_t value = 0;
+        while (p < end && p - digits < 10 && is_digit(*p)) value = value * 10 + (*p++ - '0');
+        if (p == digits || p >= end || *p != ' ') return nullptr;
+        point[i] = static_cast<double>(negative ? -value : value);
+        ++p;
+    }
+    return p < end && *p == ')' ? p + 1 : nullptr;
+}
+
 // Point groups at p, after white space, each of `count` numbers; as many
 // as there are, up to `most`. Returns how many were read.
 int read_groups(const char* p, const char* end, int count, vec3d* points, double* fourth, int most)
@@ -20,6 +40,12 @@ int read_groups(const char* p, const char* end, int count, vec3d* points, double
     for (; read < most; ++read) {
         p = skip_space(p, end);
         if (p == end || *p != '(') break;
+        if (count == 3) {
+            if (const char* after = read_simple_point(p, end, points[read])) {
+                p = after;
+                continue;
+            }
+        }
         map_number numbers[5];
         const char* close = numbers_group(p, end, numbers, count);
         if (!close) break;
