@@ -53,12 +53,14 @@ peak_kb() { /usr/bin/time -f %M "$tool" "$1" "$work/out.map" 8 -8 16 2>&1 >/dev/
 peak_big=$(peak_kb "$big")
 peak_small=$(peak_kb "$work/map20.map")
 
-per_byte() { # instructions per input byte of a whole run, under callgrind
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$tool" "$1" "$work/out5.map" 8 -8 16 \
-    >/dev/null 2>"$work/callgrind.log"
+per_byte() { # instructions per input byte of a whole run, under callgrind: map, then options
+  local map="$1"
+  shift
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$tool" "$@" "$map" "$work/out5.map" 8 -8 16 \
+    >/dev/null 2>"$work/callgrind.log" || true
   local instructions
   instructions=$(grep -o 'refs: *[0-9,]*' "$work/callgrind.log" | tr -dc '0-9')
-  awk -v i="$instructions" -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", i / b }'
+  awk -v i="$instructions" -v b="$(stat -c %s "$map")" 'BEGIN { printf "%.1f", i / b }'
 }
 per_byte_5=$(per_byte "$work/map5.map")
 per_byte_30=$(per_byte "$work/map5-frac30.map")
@@ -75,3 +77,43 @@ row "peak resident memory, 200 MB map" "$((peak_big / 1024)) MB ($peak_big kB)" 
 row "peak resident memory, 20 MB map" "$((peak_small / 1024)) MB ($peak_small kB)" "within 1 MB"
 row "instructions per input byte, 5 MB (callgrind)" "$per_byte_5" "<= 12"
 row "instructions per byte, 30% fractional faces" "$per_byte_30" ""
+
+# Every option against a plain run: instructions per byte (callgrind) on
+# the 5 MB map and on the editors' maps beside the project when they are
+# there, and wall time on the 20 MB map (median of 3 runs each).
+option_sets=("" "--json" "--limit=65536" "--center" "--texture-lock" "--plan=$work/plan.svg" "--rotate=z:90"
+  "--mirror=x" "--center --json --texture-lock --plan=$work/plan.svg")
+shared="$root/../shared/maps"
+wall_ns() { # median wall time of 3 runs: map, then options
+  local map="$1" times=() t0 t1
+  shift
+  for _ in 1 2 3; do
+    t0=$(now); "$tool" "$@" "$map" "$work/out.map" 8 -8 16 >/dev/null 2>&1 || true; t1=$(now)
+    times+=("$((t1 - t0))")
+  done
+  printf '%s\n' "${times[@]}" | median
+}
+plain_ipb=$(per_byte "$work/map5.map")
+plain_ns=$(wall_ns "$work/map20.map")
+echo
+echo "options against a plain run"
+printf '| %-44s | %-16s | %-16s |' "options" "instr/byte, 5 MB" "wall, 20 MB"
+real_maps=()
+if [ -d "$shared" ]; then
+  for m in "$shared"/*.map; do real_maps+=("$m"); printf ' %-22s |' "$(basename "$m" .map)"; done
+fi
+echo
+for options in "${option_sets[@]}"; do
+  # shellcheck disable=SC2086 # the options are words
+  ipb=$(per_byte "$work/map5.map" $options)
+  # shellcheck disable=SC2086
+  ns=$(wall_ns "$work/map20.map" $options)
+  label="${options:-(plain)}"
+  label="${label//$work\//}"
+  printf '| %-44s | %-16s | %-16s |' "$label" "$ipb ($(ratio "$ipb" "$plain_ipb")x)" "$(ratio "$ns" "$plain_ns")x"
+  for m in "${real_maps[@]}"; do
+    # shellcheck disable=SC2086
+    printf ' %-22s |' "$(per_byte "$m" $options)"
+  done
+  echo
+done
