@@ -313,6 +313,8 @@ template <bool Turned>
             p = copy_to_stop(p, limit, lower, w);
             if (!p) return nullptr;
             if (*p == '\n') break;
+        } else if (rewind && (points == 1 || points == 2)) {
+            return nullptr; // points that touch: the general route rewinds them
         }
         if (points == 1) second = w;
         // Scans stop at the LF, which no group holds, so the line's end
