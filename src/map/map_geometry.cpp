@@ -1,5 +1,6 @@
 #include "map/map_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "text/map_syntax.h"
@@ -226,20 +227,48 @@ point2 seen(const vec3d& p, view v, const turn_matrix* turn)
 
 } // namespace
 
+namespace {
+
+// Whether the points are the eight corners of a box square to the axes,
+// whose outline in any view is its rectangle.
+bool is_box(const std::vector<vec3d>& points, vec3d& lo, vec3d& hi)
+{
+    if (points.size() != 8) return false;
+    lo = hi = points[0];
+    for (const vec3d& p : points)
+        for (std::size_t a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+    for (const vec3d& p : points)
+        for (std::size_t a = 0; a < 3; ++a)
+            if (p[a] != lo[a] && p[a] != hi[a]) return false;
+    return true;
+}
+
+} // namespace
+
 // The outline in both views, before the move and, with a turn, after it.
 // Every piece gets one, so that outlines and pieces share their indexes.
 void map_geometry::keep_outline(const std::vector<vec3d>& points)
 {
+    vec3d lo, hi;
+    const bool box = is_box(points, lo, hi);
     for (const view v : {view::top, view::side}) {
         for (const bool turned : {false, true}) {
             if (turned && turn_.identity()) continue;
+            auto& outlines = (turned ? turned_ : before_)[static_cast<std::size_t>(v)].outlines;
+            if (box) {
+                // Its rectangle, counterclockwise, as the hull would give it.
+                const point2 a = seen(lo, v, turned ? &turn_ : nullptr), b = seen(hi, v, turned ? &turn_ : nullptr);
+                const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y),
+                             y1 = std::max(a.y, b.y);
+                outlines.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+                continue;
+            }
             std::vector<point2> projected;
             for (const vec3d& c : points) projected.push_back(seen(c, v, turned ? &turn_ : nullptr));
             const std::vector<point2> outline = convex_hull(std::move(projected));
             // Copied to a vector of its own size: the hull's working room is
             // twice the points, and a large map holds hundreds of thousands.
-            (turned ? turned_ : before_)[static_cast<std::size_t>(v)].outlines.emplace_back(outline.begin(),
-                                                                                          outline.end());
+            outlines.emplace_back(outline.begin(), outline.end());
         }
     }
 }
