@@ -22,13 +22,18 @@ void add(std::string& out, std::initializer_list<std::string_view> pieces)
     for (std::string_view piece : pieces) out.append(piece);
 }
 
+// A pixel coordinate with one decimal, rounded half away from zero (a
+// picture holds hundreds of thousands: no printf for them); never "-0.0".
 std::string number(double v)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    std::string s = text;
-    if (s == "-0.0") s = "0.0";
-    return s;
+    if (!(std::fabs(v) < 1e15)) return "0.0"; // not reached: the picture's coordinates are finite and near
+    const long long tenths = std::llround(v * 10);
+    const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                    : static_cast<unsigned long long>(tenths);
+    std::string text = tenths < 0 ? "-" : "";
+    text.append(std::to_string(magnitude / 10)).push_back('.');
+    text.push_back(static_cast<char>('0' + magnitude % 10));
+    return text;
 }
 
 std::string whole(double v)
