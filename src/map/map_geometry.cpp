@@ -21,16 +21,24 @@ const char* read_simple_point(const char* p, const char* end, vec3d& point)
     if (end - p < 9 || p[0] != '(' || p[1] != ' ') return nullptr;
     p += 2;
     for (std::size_t i = 0; i < 3; ++i) {
-        const bool negative = p < end && *p == '-';
-        if (negative) ++p;
-        const char* digits = p;
+        // A number of at most ten digits and the space after it must fit
+        // before the end; the closing parenthesis then keeps the reads in.
+        const bool negative = *p == '-';
+        p += negative;
+        const char* const digits = p;
+        const char* const stop = end - p > 11 ? p + 11 : end;
         std::int64_t value = 0;
-        while (p < end && p - digits < 10 && is_digit(*p)) value = value * 10 + (*p++ - '0');
-        if (p == digits || p >= end || *p != ' ') return nullptr;
+        unsigned digit;
+        while (p < stop && (digit = static_cast<unsigned>(*p - '0')) < 10) {
+            value = value * 10 + digit;
+            ++p;
+        }
+        if (p == digits || p == stop || *p != ' ') return nullptr;
         point[i] = static_cast<double>(negative ? -value : value);
         ++p;
+        if (p >= end) return nullptr;
     }
-    return p < end && *p == ')' ? p + 1 : nullptr;
+    return *p == ')' ? p + 1 : nullptr;
 }
 
 // Point groups at p, after white space, each of `count` numbers; as many
