@@ -294,6 +294,16 @@ TEST(direction_keys, turn_with_the_map)
     for (const row& r : rows) EXPECT_EQ(turned_key(r.line, r.m, r.entity), r.expected) << r.line << matrix_json(r.m);
 }
 
+TEST(direction_keys, keys_whose_meaning_depends_on_their_entity_are_kept_when_it_is_unknown)
+{
+    // Standard input cannot be read ahead: a light's "angle" may be its cone.
+    rewrite_settings settings{{0, 0, 0}};
+    settings.turn = turned({{'z', 1}});
+    const map_result r = rewrite_map("{\n\"angle\" \"90\"\n\"angles\" \"0 90 0\"\n\"spawnflags\" \"4\"\n}\n", settings);
+    EXPECT_EQ(r.output, "{\n\"angle\" \"90\"\n\"angles\" \"0 180 0\"\n\"spawnflags\" \"4\"\n}\n");
+    EXPECT_EQ(r.warnings.kept_directions.count, 2);
+}
+
 TEST(direction_keys, four_quarter_turns_give_them_back)
 {
     for (const char* line : {"\"angle\" \"33\"", "\"angles\" \"10 20 30\"", "\"mangle\" \"-30 200 0\""}) {

@@ -198,13 +198,21 @@ bool axis_bits(std::string_view classname, long long& x_bit, long long& y_bit)
     return true;
 }
 
+// Whether what a key means depends on the entity it stands in.
+bool depends_on_entity(std::string_view key)
+{
+    return key == "angle" || key == "mangle" || key == "spawnflags" || (key.starts_with("light_") && key != "light_rotation");
+}
+
 } // namespace
 
-direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts& entity,
+direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts* known,
                                     byte_buffer& out)
 {
     key_line kv;
     if (!read_pair(line, kv)) return direction_result::not_a_direction;
+    if (!known && depends_on_entity(kv.key)) return direction_result::kept;
+    const entity_facts entity = known ? *known : entity_facts{};
     const key_form form = form_of(kv.key, entity);
     if (form == key_form::none) return direction_result::not_a_direction;
     if (form == key_form::unchanged) return direction_result::unchanged;

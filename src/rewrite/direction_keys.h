@@ -36,6 +36,7 @@ enum class direction_result {
 };
 
 // Writes `line` (without its line end) with its direction key turned, as
-// what is known of its entity says.
-direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts& entity,
+// what is known of its entity says. Without `entity` (the map could not be
+// read ahead), keys whose meaning depends on their entity are kept.
+direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts* entity,
                                     byte_buffer& out);

@@ -88,13 +88,14 @@ bool lowers_a_key_value(const line_parts& line)
     return false;
 }
 
-// What is known of the entity the line stands in.
-const entity_facts& facts_of(const rewrite_settings& settings, const map_context& context)
+// What is known of the entity the line stands in; nothing when the input
+// could not be read ahead (standard input).
+const entity_facts* facts_of(const rewrite_settings& settings, const map_context& context)
 {
-    static const entity_facts plain;
     const std::int64_t entity = context.tally.entities - 1;
-    if (!settings.entities || entity < 0 || static_cast<std::size_t>(entity) >= settings.entities->size()) return plain;
-    return (*settings.entities)[static_cast<std::size_t>(entity)];
+    if (!settings.entities || entity < 0 || static_cast<std::size_t>(entity) >= settings.entities->size())
+        return nullptr;
+    return &(*settings.entities)[static_cast<std::size_t>(entity)];
 }
 
 // A line by the general route, once counted.
