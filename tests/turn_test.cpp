@@ -325,6 +325,35 @@ TEST(direction_keys, four_quarter_turns_give_them_back)
 
 namespace {
 
+// Every transform with texture lock: each point of each face keeps the
+// texture coordinates it had, read back by `read` (a face form's reader).
+template <class Read>
+void expect_textures_kept(const std::string& map, Read read, double tolerance)
+{
+    const int_triple offsets{8, -8, 16};
+    const auto before = read(map);
+    ASSERT_EQ(before.size(), 6u);
+    for (const turn_matrix& m : transforms) {
+        rewrite_settings settings{offsets};
+        settings.turn = m;
+        settings.texture_lock = true;
+        const map_result r = rewrite_map(map, settings);
+        EXPECT_EQ(r.warnings.faces.count, 0) << matrix_json(m) << r.output;
+        const auto after = read(r.output);
+        ASSERT_EQ(after.size(), 6u) << r.output;
+        for (std::size_t f = 0; f < 6; ++f) {
+            for (const auto& p : before[f].points) {
+                std::array<double, 3> q;
+                for (std::size_t i = 0; i < 3; ++i)
+                    q[i] = m.sign[i] * p[static_cast<std::size_t>(m.from[i])] + offsets.at(static_cast<int>(i));
+                const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
+                EXPECT_NEAR(s[0], t[0], tolerance) << matrix_json(m) << " face " << f << "\n" << r.output;
+                EXPECT_NEAR(s[1], t[1], tolerance) << matrix_json(m) << " face " << f;
+            }
+        }
+    }
+}
+
 // An axis-form face line read back: its three points and its two texture
 // axes with their offsets, and the scales.
 struct axis_face {
@@ -364,28 +393,7 @@ TEST(turn, texture_lock_keeps_every_point_of_an_axis_form_face_on_its_texture)
     std::string map = box("axis");
     // Scales and offsets that are not 1 and 0.
     map = std::regex_replace(map, std::regex(R"(\[ 1 0 0 0 \] \[ 0 -1 0 0 \] 0 1 1)"), "[ 1 0 0 12.5 ] [ 0 -1 0 -3 ] 0 0.5 2");
-    const int_triple offsets{8, -8, 16};
-    const std::vector<axis_face> before = axis_faces(map);
-    ASSERT_EQ(before.size(), 6u);
-    for (const turn_matrix& m : transforms) {
-        rewrite_settings settings{offsets};
-        settings.turn = m;
-        settings.texture_lock = true;
-        const map_result r = rewrite_map(map, settings);
-        EXPECT_EQ(r.warnings.faces.count, 0) << matrix_json(m);
-        const std::vector<axis_face> after = axis_faces(r.output);
-        ASSERT_EQ(after.size(), 6u) << r.output;
-        for (std::size_t f = 0; f < 6; ++f) {
-            for (const auto& p : before[f].points) {
-                std::array<double, 3> q;
-                for (std::size_t i = 0; i < 3; ++i)
-                    q[i] = m.sign[i] * p[static_cast<std::size_t>(m.from[i])] + offsets.at(static_cast<int>(i));
-                const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
-                EXPECT_NEAR(s[0], t[0], 1e-6) << matrix_json(m) << " face " << f;
-                EXPECT_NEAR(s[1], t[1], 1e-6) << matrix_json(m) << " face " << f;
-            }
-        }
-    }
+    expect_textures_kept(map, axis_faces, 1e-6);
 }
 
 } // namespace
@@ -447,28 +455,7 @@ TEST(turn, texture_lock_keeps_every_point_of_a_classic_face_on_its_texture)
     std::string map = box("classic");
     // Rotations, scales and offsets that are not 0 and 1.
     map = std::regex_replace(map, std::regex(" a 0 0 0 1 1"), " a 12.5 -3 30 0.5 -2");
-    const int_triple offsets{8, -8, 16};
-    const std::vector<classic_face> before = classic_faces(map);
-    ASSERT_EQ(before.size(), 6u);
-    for (const turn_matrix& m : transforms) {
-        rewrite_settings settings{offsets};
-        settings.turn = m;
-        settings.texture_lock = true;
-        const map_result r = rewrite_map(map, settings);
-        EXPECT_EQ(r.warnings.faces.count, 0) << matrix_json(m) << r.output;
-        const std::vector<classic_face> after = classic_faces(r.output);
-        ASSERT_EQ(after.size(), 6u) << r.output;
-        for (std::size_t f = 0; f < 6; ++f) {
-            for (const auto& p : before[f].points) {
-                std::array<double, 3> q;
-                for (std::size_t i = 0; i < 3; ++i)
-                    q[i] = m.sign[i] * p[static_cast<std::size_t>(m.from[i])] + offsets.at(static_cast<int>(i));
-                const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
-                EXPECT_NEAR(s[0], t[0], 1e-4) << matrix_json(m) << " face " << f << "\n" << r.output;
-                EXPECT_NEAR(s[1], t[1], 1e-4) << matrix_json(m) << " face " << f;
-            }
-        }
-    }
+    expect_textures_kept(map, classic_faces, 1e-4);
 }
 
 } // namespace
@@ -520,28 +507,7 @@ TEST(turn, texture_lock_keeps_every_point_of_a_brush_primitive_on_its_texture)
     std::string map = box("primitives");
     map = std::regex_replace(map, std::regex(R"(\( \( 1 0 0 \) \( 0 1 0 \) \))"),
                              "( ( 0.015625 0.0078125 0.5 ) ( -0.0078125 0.015625 0.25 ) )");
-    const int_triple offsets{8, -8, 16};
-    const std::vector<primitive_face> before = primitive_faces(map);
-    ASSERT_EQ(before.size(), 6u);
-    for (const turn_matrix& m : transforms) {
-        rewrite_settings settings{offsets};
-        settings.turn = m;
-        settings.texture_lock = true;
-        const map_result r = rewrite_map(map, settings);
-        EXPECT_EQ(r.warnings.faces.count, 0) << matrix_json(m) << r.output;
-        const std::vector<primitive_face> after = primitive_faces(r.output);
-        ASSERT_EQ(after.size(), 6u) << r.output;
-        for (std::size_t f = 0; f < 6; ++f) {
-            for (const auto& p : before[f].points) {
-                std::array<double, 3> q;
-                for (std::size_t i = 0; i < 3; ++i)
-                    q[i] = m.sign[i] * p[static_cast<std::size_t>(m.from[i])] + offsets.at(static_cast<int>(i));
-                const auto s = before[f].texture_at(p), t = after[f].texture_at(q);
-                EXPECT_NEAR(s[0], t[0], 1e-6) << matrix_json(m) << " face " << f << "\n" << r.output;
-                EXPECT_NEAR(s[1], t[1], 1e-6) << matrix_json(m) << " face " << f;
-            }
-        }
-    }
+    expect_textures_kept(map, primitive_faces, 1e-6);
 }
 
 } // namespace
