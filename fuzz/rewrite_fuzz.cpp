@@ -11,7 +11,7 @@
 
 #include "map/exact_bounds.h"
 #include "map/map_geometry.h"
-#include "rewrite/key_rules.h"
+#include "rewrite/direction_keys.h"
 #include "place/plan_svg.h"
 #include "rewrite/map_rewriter.h"
 #include "rewrite_helpers.h"

@@ -103,3 +103,12 @@ bool line_reader::fill()
     at_end_ = true;
     return false;
 }
+
+bool nul_near_start(std::string_view text, std::uint64_t& checked)
+{
+    constexpr std::uint64_t near_start = std::uint64_t{64} << 10;
+    if (checked >= near_start) return false;
+    text = text.substr(0, static_cast<std::size_t>(near_start - checked));
+    checked += text.size();
+    return text.find('\0') != std::string_view::npos;
+}

@@ -23,6 +23,12 @@ bool open_map_input(const std::string& path, platform::file& input, platform::fi
 // had when opened, or when `bytes_read` differs from that size.
 bool input_changed(const platform::file& input, const platform::file_state& before, std::uint64_t bytes_read);
 
+// Whether `text`, which follows the `checked` bytes of the input already
+// looked at, holds a NUL byte within the input's first 64 KiB (a map is
+// text: a NUL there says the input is none). Adds what it looked at to
+// `checked`.
+bool nul_near_start(std::string_view text, std::uint64_t& checked);
+
 // Splits a file into lines, each with its LF if it has one. Reads in large
 // blocks; memory grows only with the longest line.
 class line_reader {

@@ -146,10 +146,3 @@ std::vector<vec3d> brush_corners(const std::vector<half_space>& given)
     if (!spans_volume(corners)) return {};
     return corners;
 }
-
-std::vector<point2> footprint(const std::vector<half_space>& planes)
-{
-    std::vector<point2> seen_from_above;
-    for (const vec3d& c : brush_corners(planes)) seen_from_above.push_back({c[0], c[1]});
-    return convex_hull(std::move(seen_from_above));
-}

@@ -34,7 +34,3 @@ std::vector<point2> convex_hull(std::vector<point2> points);
 // than three planes meet may appear more than once). Empty when they
 // enclose no volume.
 std::vector<vec3d> brush_corners(const std::vector<half_space>& planes);
-
-// The outline, seen from above, of the solid the half-spaces enclose: the
-// hull of its corners. Empty when they enclose no volume.
-std::vector<point2> footprint(const std::vector<half_space>& planes);

@@ -122,7 +122,8 @@ void map_geometry::take_line(std::string_view line)
                 entity_has_origin_ = true;
                 entity_origin_ = origin;
                 context_.origin_seen();
-                add_piece({origin}, context_.lines, {"origin", 0});
+                geometry_bounds ignored;
+                add_piece({origin}, context_.lines, {"origin", 0}, ignored);
             }
         }
         return;
@@ -186,7 +187,8 @@ void map_geometry::loose_points(std::string_view content)
         vec3d point[1];
         if (read_groups(q, end, 3, point, nullptr, 1) == 1) points.push_back(point[0]);
     }
-    if (!points.empty()) add_piece(points, context_.lines, {"points", 0});
+    geometry_bounds ignored;
+    if (!points.empty()) add_piece(points, context_.lines, {"points", 0}, ignored);
 }
 
 std::string map_geometry::piece_name::text() const
@@ -212,10 +214,9 @@ void map_geometry::close_primitive()
     }
     const std::vector<vec3d>& points = corners.empty() ? points_ : corners;
     if (points.empty()) return;
-    const bool beyond = add_piece(points, primitive_line_, {in_patch_ ? "patch" : "brush", primitive_});
-    if (!keep_pieces_) return;
     geometry_bounds box;
-    for (const vec3d& p : points) box.include(micro_point{to_micro(p[0]), to_micro(p[1]), to_micro(p[2])});
+    const bool beyond = add_piece(points, primitive_line_, {in_patch_ ? "patch" : "brush", primitive_}, box);
+    if (!keep_pieces_) return;
     pieces_.push_back({box, primitive_line_});
     marked_.push_back(beyond);
     if (keep_outlines_) keep_outline(points);
@@ -228,14 +229,9 @@ namespace {
 point2 seen(const vec3d& p, view v, const turn_matrix* turn)
 {
     const std::size_t second = v == view::top ? 1 : 2;
-    if (!turn) return {p[0], p[second]};
-    auto axis = [&](std::size_t i) { return turn->sign[i] * p[static_cast<std::size_t>(turn->from[i])]; };
-    return {axis(0), axis(second)};
+    const vec3d q = turn ? turn->apply(p) : p;
+    return {q[0], q[second]};
 }
-
-} // namespace
-
-namespace {
 
 // Whether the points are the eight corners of a box square to the axes,
 // whose outline in any view is its rectangle.
@@ -297,10 +293,10 @@ void map_geometry::close_entity()
     entity_has_origin_ = false;
 }
 
-bool map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name)
+bool map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name,
+                             geometry_bounds& piece)
 {
     name.entity = entity_;
-    geometry_bounds piece;
     for (const vec3d& p : points) piece.include(micro_point{to_micro(p[0]), to_micro(p[1]), to_micro(p[2])});
     bounds_.include(piece);
     if (!limit_) return false;

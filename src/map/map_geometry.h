@@ -101,9 +101,9 @@ private:
     };
     void keep_outline(const std::vector<vec3d>& points);
     void keep_dot(const vec3d& point);
-    // A piece of geometry: its points, where it starts and what it is.
-    // Returns whether it lies beyond the limit, once moved.
-    bool add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name);
+    // A piece of geometry: its points, where it starts and what it is; `box`
+    // receives its bounds. Returns whether it lies beyond the limit, once moved.
+    bool add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name, geometry_bounds& box);
 
     bool keep_outlines_;
     bool keep_pieces_;

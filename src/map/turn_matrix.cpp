@@ -43,19 +43,12 @@ turn_matrix turn_matrix::inverse() const
     return back;
 }
 
-void turn_matrix::apply(const map_number (&p)[3], map_number (&turned)[3]) const
+void turn_matrix::apply(const map_number* p, map_number* turned) const
 {
     for (std::size_t i = 0; i < 3; ++i) {
         turned[i] = p[from[i]];
         if (sign[i] < 0) turned[i] = negated(turned[i]);
     }
-}
-
-micro_point turn_matrix::apply(const micro_point& p) const
-{
-    micro_point q;
-    for (std::size_t i = 0; i < 3; ++i) q[i] = sign[i] * p[static_cast<std::size_t>(from[i])];
-    return q;
 }
 
 geometry_bounds turn_matrix::apply(const geometry_bounds& b) const

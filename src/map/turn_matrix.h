@@ -36,10 +36,17 @@ struct turn_matrix {
     // The entry at row i, column j: -1, 0 or 1.
     int at(int i, int j) const { return from[static_cast<std::size_t>(i)] == j ? sign[static_cast<std::size_t>(i)] : 0; }
 
-    // M·p for numbers as written: each turned number is one of `p`, its sign
-    // flipped where the row negates.
-    void apply(const map_number (&p)[3], map_number (&turned)[3]) const;
-    micro_point apply(const micro_point& p) const;
+    // M·p for numbers as written, p[0..2] into turned[0..2]: each turned
+    // number is one of `p`, its sign flipped where the row negates.
+    void apply(const map_number* p, map_number* turned) const;
+    // M·p for a point of any kind of number.
+    template <class T>
+    std::array<T, 3> apply(const std::array<T, 3>& p) const
+    {
+        std::array<T, 3> q;
+        for (std::size_t i = 0; i < 3; ++i) q[i] = sign[i] * p[static_cast<std::size_t>(from[i])];
+        return q;
+    }
     // The bounds of the turned geometry: exactly M applied to the box.
     geometry_bounds apply(const geometry_bounds& b) const;
 

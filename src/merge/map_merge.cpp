@@ -110,8 +110,7 @@ const char* form_name(map_form form)
 
 merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool points)
 {
-    constexpr std::uint64_t binary_check_size = std::uint64_t{64} << 10;
-    std::uint64_t offset = 0; // of the line in the file
+    std::uint64_t checked = 0; // bytes looked at for a NUL
     merge_survey s;
     map_context context;
     byte_buffer ignored;
@@ -120,9 +119,7 @@ merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool 
     std::string_view line;
     while (reader.next(line)) {
         const int depth_before = context.depth;
-        if (offset < binary_check_size && line.substr(0, binary_check_size - offset).find('\0') != std::string_view::npos)
-            s.looks_binary = true;
-        offset += line.size();
+        s.looks_binary |= nul_near_start(line, checked);
         if (geometry) geometry->take(line);
         if (points) {
             ignored.clear();

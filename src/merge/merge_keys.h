@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/map_syntax.h"
+
 enum class key_role {
     other,
     gives_name, // gives its entity a name others may refer to
@@ -25,14 +27,6 @@ enum class key_role {
 //   editor_id:  _tb_id, _tb_group, _tb_layer
 //   texture_collections: wad, _wad
 key_role role_of(std::string_view key, bool plane_brushes);
-
-// A line that is one "key" "value" pair, blanks around it aside.
-struct key_value_line {
-    std::string_view line;
-    std::string_view key;
-    std::string_view value; // inside `line`
-};
-std::optional<key_value_line> read_key_value(std::string_view line);
 
 // The line with its value replaced, everything else as it was.
 std::string with_value(const key_value_line& kv, std::string_view value);

@@ -93,8 +93,7 @@ double around(double deg)
 bool turn_yaw(const turn_matrix& m, double yaw, double& result)
 {
     vec d = yaw == -1 ? vec{0, 0, 1} : yaw == -2 ? vec{0, 0, -1} : vec{exact_cos(yaw), exact_sin(yaw), 0};
-    vec t;
-    for (std::size_t i = 0; i < 3; ++i) t[i] = m.sign[i] * d[static_cast<std::size_t>(m.from[i])];
+    const vec t = m.apply(d);
     if (std::fabs(t[2]) > 1 - 1e-12) {
         result = t[2] > 0 ? -1 : -2;
         return true;
@@ -102,28 +101,6 @@ bool turn_yaw(const turn_matrix& m, double yaw, double& result)
     if (std::fabs(t[2]) > 1e-12) return false; // a pitch: the key cannot say it
     result = around(degrees(std::atan2(t[1], t[0])));
     return true;
-}
-
-struct key_line {
-    std::string_view key;
-    std::string_view value;
-    std::size_t value_begin; // in the line
-};
-
-bool read_pair(std::string_view line, key_line& kv)
-{
-    std::size_t p = 0;
-    auto quoted = [&](std::string_view& out, std::size_t* begin) {
-        while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
-        if (p >= line.size() || line[p] != '"') return false;
-        const std::size_t close = line.find('"', p + 1);
-        if (close == std::string_view::npos) return false;
-        if (begin) *begin = p + 1;
-        out = line.substr(p + 1, close - p - 1);
-        p = close + 1;
-        return true;
-    };
-    return quoted(kv.key, nullptr) && quoted(kv.value, &kv.value_begin) && trim_line(line.substr(p)).empty();
 }
 
 // The value's numbers, exactly `count` of them and nothing else.
@@ -163,18 +140,6 @@ bool written_numbers(std::string_view value, map_number* numbers, int count)
     return scan_numbers(value.data(), end, numbers, count) == end;
 }
 
-// A number as written, its sign flipped when `negate` (a zero keeps its text).
-std::string signed_text(const map_number& n, bool negate)
-{
-    std::string_view text = n.text;
-    const bool zero = n.int_digits.find_first_not_of('0') == std::string_view::npos &&
-                      n.frac_digits.find_first_not_of('0') == std::string_view::npos;
-    if (!negate || zero) return std::string(text);
-    const bool negative = text.front() == '-';
-    if (negative || text.front() == '+') text.remove_prefix(1);
-    return negative ? std::string(text) : std::string("-").append(text);
-}
-
 // Vectors of three numbers each, turned (or, as extents, only reordered),
 // written as numbers of the input: exact.
 std::string turned_vectors(const map_number* n, int vectors, const turn_matrix& m, bool extents)
@@ -183,7 +148,9 @@ std::string turned_vectors(const map_number* n, int vectors, const turn_matrix& 
     for (int v = 0; v < vectors; ++v)
         for (std::size_t i = 0; i < 3; ++i) {
             if (!text.empty()) text += ' ';
-            text += signed_text(n[3 * v + m.from[i]], !extents && m.sign[i] < 0);
+            const signed_text turned = flipped_text(n[3 * v + m.from[i]], !extents && m.sign[i] < 0);
+            if (turned.sign) text += turned.sign;
+            text += turned.text;
         }
     return text;
 }
@@ -209,8 +176,10 @@ bool depends_on_entity(std::string_view key)
 direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts* known,
                                     byte_buffer& out)
 {
-    key_line kv;
-    if (!read_pair(line, kv)) return direction_result::not_a_direction;
+    const std::optional<key_value_line> pair = read_key_value(line);
+    if (!pair) return direction_result::not_a_direction;
+    const key_value_line& kv = *pair;
+    const std::size_t value_begin = static_cast<std::size_t>(kv.value.data() - line.data());
     if (!known && depends_on_entity(kv.key)) return direction_result::kept;
     const entity_facts entity = known ? *known : entity_facts{};
     const key_form form = form_of(kv.key, entity);
@@ -255,8 +224,21 @@ direction_result turn_direction_key(std::string_view line, const turn_matrix& tu
                           roll_text = degrees_text(roll);
         value = light ? yaw_text + " " + pitch_text + " " + roll_text : pitch_text + " " + yaw_text + " " + roll_text;
     }
-    out.append(line.substr(0, kv.value_begin));
+    out.append(line.substr(0, value_begin));
     out.append(value);
-    out.append(line.substr(kv.value_begin + kv.value.size()));
+    out.append(line.substr(value_begin + kv.value.size()));
     return direction_result::turned;
+}
+
+bool holds_a_direction_key(const char* begin, const char* end)
+{
+    static constexpr std::string_view keys[] = {
+        "\"angle\"",       "\"angles\"",       "\"mangle\"",           "\"movedir\"",     "\"rotation\"",
+        "\"light_rotation\"", "\"_sunlight_mangle\"", "\"_sun_mangle\"", "\"_project_mangle\"", "\"light_target\"",
+        "\"light_up\"",    "\"light_right\"",  "\"light_start\"",      "\"light_end\"",   "\"light_center\"",
+        "\"light_radius\"", "\"spawnflags\""};
+    const std::string_view line(skip_space(begin, end), static_cast<std::size_t>(end - skip_space(begin, end)));
+    for (std::string_view key : keys)
+        if (line.starts_with(key)) return true;
+    return false;
 }

@@ -28,6 +28,10 @@
 #include "map/turn_matrix.h"
 #include "text/byte_buffer.h"
 
+// Whether the line starts with one of the keys above (or another that a
+// turn would have to turn: the quick look before a line is read as a pair).
+bool holds_a_direction_key(const char* begin, const char* end);
+
 enum class direction_result {
     not_a_direction, // the line holds no such key: nothing written
     unchanged,       // a light's cone width: it stays, nothing written

@@ -20,9 +20,8 @@ const char* control_point(line_writer& w, const char* open, const char* limit, c
     if (!close) return kept_group(w, open, limit, false);
 
     // The turned coordinates take the places of the written ones, in order.
-    const map_number point[3] = {numbers[0], numbers[1], numbers[2]};
     map_number turned[3];
-    turn.apply(point, turned);
+    turn.apply(numbers, turned);
     moved_value value[3];
     const char* cursor = open;
     for (int i = 0; i < 3; ++i) {
@@ -92,13 +91,9 @@ const char* plane_group(line_writer& w, const char* open, const turn_matrix& tur
     map_number moved[4] = {plane[0], plane[1], plane[2], plane[3]};
     const char* cursor = open;
     if (!turn.identity()) {
-        const map_number normal[3] = {plane[0], plane[1], plane[2]};
-        map_number turned[3];
-        turn.apply(normal, turned);
-        for (int i = 0; i < 3; ++i) {
-            cursor = w.put_turned_text(cursor, plane[i], turned[i]);
-            moved[i] = turned[i];
-        }
+        turn.apply(plane, moved);
+        for (std::size_t i = 0; i < 3; ++i)
+            cursor = w.put_turned_text(cursor, plane[i], plane[turn.from[i]], turn.sign[i] < 0);
     }
     w.copy_up_to(cursor, plane[3]);
     // A plane turned about its entity's origin keeps d as written.

@@ -47,11 +47,11 @@ const char* move_transform(line_writer& w, const char* cursor, const char* key, 
         if (turn.identity() && column != 3) continue; // unturned numbers keep their text
         const auto r = static_cast<std::size_t>(row);
         map_number n = numbers[4 * turn.from[r] + column];
-        if (turn.sign[r] < 0) n = negated(n);
         if (column != 3) {
-            cursor = w.put_turned_text(cursor, numbers[slot], n);
+            cursor = w.put_turned_text(cursor, numbers[slot], n, turn.sign[r] < 0);
             continue;
         }
+        if (turn.sign[r] < 0) n = negated(n);
         w.copy_up_to(cursor, numbers[slot]);
         moved_value ignored;
         if (!w.put_moved(n, offsets.at(row), ignored)) return nullptr;
@@ -70,19 +70,6 @@ bool holds_a_key(const char* begin, const char* end)
         const std::string_view rest(q, static_cast<std::size_t>(end - q));
         if (rest.starts_with(origin_key) || rest.starts_with(transform_key)) return true;
     }
-    return false;
-}
-
-bool holds_a_direction_key(const char* begin, const char* end)
-{
-    static constexpr std::string_view keys[] = {
-        "\"angle\"",       "\"angles\"",       "\"mangle\"",           "\"movedir\"",     "\"rotation\"",
-        "\"light_rotation\"", "\"_sunlight_mangle\"", "\"_sun_mangle\"", "\"_project_mangle\"", "\"light_target\"",
-        "\"light_up\"",    "\"light_right\"",  "\"light_start\"",      "\"light_end\"",   "\"light_center\"",
-        "\"light_radius\"", "\"spawnflags\""};
-    const std::string_view line(skip_space(begin, end), static_cast<std::size_t>(end - skip_space(begin, end)));
-    for (std::string_view key : keys)
-        if (line.starts_with(key)) return true;
     return false;
 }
 

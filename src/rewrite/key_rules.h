@@ -13,11 +13,6 @@
 // is not lowered, so the keys match as written).
 bool holds_a_key(const char* begin, const char* end);
 
-// Whether the line is a key that holds a direction or an orientation
-// ("angle", "angles", "mangle", light vectors and the like), which a turn
-// would have to turn too.
-bool holds_a_direction_key(const char* begin, const char* end);
-
 // Copies [from, to), moving every group transform in it. With
 // `before_group`, an origin there is counted as kept: origins move only
 // after a line's last group. Returns `to`, or nullptr when a moved number

@@ -41,20 +41,15 @@ bool line_writer::put_moved(const map_number& n, std::int32_t offset, moved_valu
     return false;
 }
 
-const char* line_writer::put_turned_text(const char* from, const map_number& at, const map_number& n)
+const char* line_writer::put_turned_text(const char* from, const map_number& at, const map_number& n, bool negate)
 {
-    std::string_view text = n.text;
-    const bool written_negative = !text.empty() && text.front() == '-';
-    const bool zero = n.int_digits.find_first_not_of('0') == std::string_view::npos &&
-                      n.frac_digits.find_first_not_of('0') == std::string_view::npos;
-    const bool flipped = !zero && written_negative != n.negative;
-    if (flipped && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-    const bool signed_text = (flipped && n.negative) || text.front() == '-' || text.front() == '+';
+    const signed_text turned = flipped_text(n, negate);
+    const bool signed_start = turned.sign || turned.text.front() == '-' || turned.text.front() == '+';
     const char* start = at.text.data();
     copy(from, start);
-    if (!signed_text && start > line.begin && is_digit(start[-1])) out_.push(' ');
-    if (flipped && n.negative) out_.push('-');
-    copy(text.data(), text.data() + text.size());
+    if (!signed_start && start > line.begin && is_digit(start[-1])) out_.push(' ');
+    if (turned.sign) out_.push(turned.sign);
+    copy(turned.text.data(), turned.text.data() + turned.text.size());
     return start + at.text.size();
 }
 

@@ -54,11 +54,10 @@ public:
     // when the result does not fit 32 bits.
     bool put_moved(const map_number& n, std::int32_t offset, moved_value& value);
     // Copies [from, at) and puts, in the place of the number `at`, the
-    // number `n` that a turn moves there, as written: its text, its sign
-    // flipped when it was negated (a zero keeps its text, so no "-0" is ever
-    // made). A space keeps it apart from a number it would touch. Returns
-    // where copying goes on, just past `at`.
-    const char* put_turned_text(const char* from, const map_number& at, const map_number& n);
+    // number `n` that a turn moves there, as written, its sign flipped when
+    // `negate` (see flipped_text). A space keeps it apart from a number it
+    // would touch. Returns where copying goes on, just past `at`.
+    const char* put_turned_text(const char* from, const map_number& at, const map_number& n, bool negate);
     // A point's coordinate on `axis` moved; noted in the exact bounds when
     // they are kept.
     bool put_moved_coordinate(const map_number& n, int axis, const int_triple& offsets, moved_value& value);

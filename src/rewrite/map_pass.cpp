@@ -1,14 +1,11 @@
 #include "rewrite/map_pass.h"
 
-#include <cstring>
-
 #include "map/map_geometry.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr std::size_t flush_size = std::size_t{1} << 20;
-constexpr std::size_t binary_check_size = std::size_t{64} << 10;
 
 } // namespace
 
@@ -22,11 +19,7 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
     buffer.reserve(3 * flush_size);
     std::uint64_t checked = 0;
     while (std::optional<padded_lines> block = reader.next_lines()) {
-        if (checked < binary_check_size) {
-            const std::string_view text = block->text().substr(0, binary_check_size - checked);
-            result.looks_binary |= std::memchr(text.data(), '\0', text.size()) != nullptr;
-            checked += text.size();
-        }
+        result.looks_binary |= nul_near_start(block->text(), checked);
         if (settings.geometry) {
             settings.geometry->take(block->text());
             if (settings.geometry->breach()) {

@@ -66,6 +66,7 @@ public:
 private:
     bool place(platform::file& input, rewrite_settings& settings);
     bool fail_turn(const int_triple& about);
+    bool turned_in_place(const turn_matrix& turn, const geometry_bounds& b, geometry_bounds& turned);
     bool place_beside(const geometry_bounds& in, const geometry_bounds& base, rewrite_settings& settings);
     void note_overlap(map_geometry& moved, map_geometry& base, const rewrite_settings& settings);
     // Whether this run needs the map's geometry (placing, reporting, drawing).
@@ -171,13 +172,13 @@ bool map_run::place(platform::file& input, rewrite_settings& settings)
         found = geometry.bounds();
         if (command_.about_center) about = rounded_centre(found);
     }
+    about_ = about;
     int_triple applied = command_.offsets, translation;
     // With --beside the map is placed against the base map (in merge());
     // --center then gives only the grid its centres line up on.
     if (command_.center_grid && !command_.beside) {
-        int_triple turned_in_place;
-        if (!turn_translation(settings.turn, about, {0, 0, 0}, turned_in_place)) return fail_turn(about);
-        const geometry_bounds turned = settings.turn.apply(found).moved(turned_in_place);
+        geometry_bounds turned;
+        if (!turned_in_place(settings.turn, found, turned)) return false;
         const offset64 center = center_offsets(turned, *command_.center_grid);
         if (!add_offsets(command_.offsets, center, applied)) {
             fail(exit_usage, "the offsets given plus those --center adds, " + triple_text(command_.offsets) + " + " +
@@ -192,7 +193,16 @@ bool map_run::place(platform::file& input, rewrite_settings& settings)
     report_.offsets_applied = applied;
     report_.translation = settings.offsets = translation;
     if (command_.turned) report_.turn = about_point{settings.turn, about};
-    about_ = about;
+    return true;
+}
+
+// The bounds turned in place, about the point turns go about; false, having
+// failed, when that leaves 32 bits.
+bool map_run::turned_in_place(const turn_matrix& turn, const geometry_bounds& b, geometry_bounds& turned)
+{
+    int_triple in_place;
+    if (!turn_translation(turn, about_, {0, 0, 0}, in_place)) return fail_turn(about_);
+    turned = turn.apply(b).moved(in_place);
     return true;
 }
 
@@ -206,9 +216,8 @@ bool map_run::place_beside(const geometry_bounds& in, const geometry_bounds& bas
                                  (in.empty() ? input_name(command_.input_path) : command_.base_path) + " has none");
         return false;
     }
-    int_triple in_place;
-    if (!turn_translation(settings.turn, about_, {0, 0, 0}, in_place)) return fail_turn(about_);
-    const geometry_bounds turned = settings.turn.apply(in).moved(in_place);
+    geometry_bounds turned;
+    if (!turned_in_place(settings.turn, in, turned)) return false;
     const offset64 offset = beside_offsets(turned, base, command_.beside->axis, command_.beside->side,
                                            command_.beside->gap, command_.center_grid.value_or(1));
     int_triple applied, translation;

@@ -73,17 +73,6 @@ std::string geometry_box(const geometry_bounds& b)
 
 } // namespace
 
-bounds bounds_before(const bounds& after, const int_triple& offsets)
-{
-    if (bounds_empty(after)) return after;
-    bounds b = after;
-    for (int axis = 0; axis < 3; ++axis) {
-        b.mins.at(axis) = static_cast<std::int32_t>(std::int64_t{after.mins.at(axis)} - offsets.at(axis));
-        b.maxs.at(axis) = static_cast<std::int32_t>(std::int64_t{after.maxs.at(axis)} - offsets.at(axis));
-    }
-    return b;
-}
-
 std::string report_json(const run_report& r)
 {
     std::string j = "{\"version\":" + quoted(mapshift_version);

@@ -58,6 +58,3 @@ struct run_report {
 
 // The report as one JSON object on one line, line end included.
 std::string report_json(const run_report& report);
-
-// The bounds before the move: those after it less the offsets.
-bounds bounds_before(const bounds& after, const int_triple& offsets);

@@ -130,3 +130,14 @@ bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& o
 {
     return n.has_exponent ? write_moved_exponent(n, offset, out, value) : write_moved_plain(n, offset, out, value);
 }
+
+signed_text flipped_text(const map_number& n, bool negate)
+{
+    const bool zero = n.int_digits.find_first_not_of('0') == std::string_view::npos &&
+                      n.frac_digits.find_first_not_of('0') == std::string_view::npos;
+    std::string_view text = n.text;
+    if (!negate || zero) return {0, text};
+    const char written = text.front();
+    if (written == '-' || written == '+') text.remove_prefix(1);
+    return {written == '-' ? '\0' : '-', text};
+}

@@ -47,6 +47,15 @@ void plain_form(const map_number& n, digit_run& integer, digit_run& fraction);
 // digits; such text is not taken for a coordinate.
 inline constexpr std::int32_t max_exponent = 1000;
 
+// A number as written, its sign flipped when `negate`: the sign to write
+// ('-', or 0 for none) and the text after it. A zero keeps its text, so no
+// "-0" is ever made; a number that only moves keeps every digit.
+struct signed_text {
+    char sign;
+    std::string_view text;
+};
+signed_text flipped_text(const map_number& n, bool negate);
+
 // Reads the longest number that starts at `p`. Returns the end of it, or
 // nullptr when no number starts there.
 const char* scan_number(const char* p, const char* end, map_number& n);

@@ -98,3 +98,24 @@ const char* scan_texture_matrix(const char* p, const char* end, map_number (&row
     }
     return p < end && *p == ')' ? p + 1 : nullptr;
 }
+
+std::optional<key_value_line> read_key_value(std::string_view line)
+{
+    std::size_t p = 0;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    key_value_line kv;
+    kv.line = line;
+    auto quoted = [&](std::string_view& out) {
+        if (p >= line.size() || line[p] != '"') return false;
+        const std::size_t close = line.find('"', p + 1);
+        if (close == std::string_view::npos) return false;
+        out = line.substr(p + 1, close - p - 1);
+        p = close + 1;
+        return true;
+    };
+    if (!quoted(kv.key)) return std::nullopt;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    if (!quoted(kv.value)) return std::nullopt;
+    if (!trim_line(line.substr(p)).empty()) return std::nullopt; // anything else on the line: not a plain pair
+    return kv;
+}

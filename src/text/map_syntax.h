@@ -8,6 +8,7 @@
 // block tracking) asks here.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "text/decimal.h"
@@ -43,3 +44,11 @@ const char* numbers_group(const char* open, const char* end, map_number* numbers
 // exactly, white space aside, at p after optional white space. Returns just
 // past it, or nullptr.
 const char* scan_texture_matrix(const char* p, const char* end, map_number (&rows)[2][3]);
+
+// A line that is one "key" "value" pair, blanks around it aside.
+struct key_value_line {
+    std::string_view line;
+    std::string_view key;
+    std::string_view value; // inside `line`
+};
+std::optional<key_value_line> read_key_value(std::string_view line);

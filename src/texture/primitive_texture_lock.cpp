@@ -36,13 +36,6 @@ void projection_axes(vec3 n, vec3& s_axis, vec3& t_axis)
     t_axis = {-sin_y * cos_z, -sin_y * sin_z, -cos_y};
 }
 
-vec3 turned(const turn_matrix& m, const vec3& a)
-{
-    vec3 t;
-    for (std::size_t i = 0; i < 3; ++i) t[i] = m.sign[i] * a[static_cast<std::size_t>(m.from[i])];
-    return t;
-}
-
 // Sets the matrix so that every point keeps s = m00 x + m01 y + m02 and
 // t = m10 x + m11 y + m12, x and y its projections on the face's axes S and
 // T, once it has moved to turn·p + offsets. Without a turn only m02 and m12
@@ -71,8 +64,8 @@ face_kind lock_matrix(const vec3& normal, const char* matrix, const char* end, c
         return face_kind::kept;
     }
     vec3 new_s, new_t;
-    projection_axes(turned(turn, normal), new_s, new_t);
-    const vec3 ms = turned(turn, s_axis), mt = turned(turn, t_axis);
+    projection_axes(turn.apply(normal), new_s, new_t);
+    const vec3 ms = turn.apply(s_axis), mt = turn.apply(t_axis);
     const double j[2][2] = {{dot(new_s, ms), dot(new_s, mt)}, {dot(new_t, ms), dot(new_t, mt)}};
     const double dx = dot(d, new_s), dy = dot(d, new_t);
     for (int r = 0; r < 2; ++r) {

@@ -91,24 +91,17 @@ void classic_axes(const vec3 (&p)[3], double degrees, axis_rule rule, vec3& u, v
 // touch. False when the text does not fit an edit.
 bool turned_edit(const map_number& at, const map_number& n, bool negate, face_lock& lock)
 {
-    std::string_view text = n.text;
-    const bool zero = n.int_digits.find_first_not_of('0') == std::string_view::npos &&
-                      n.frac_digits.find_first_not_of('0') == std::string_view::npos;
-    char sign = 0;
-    if (negate && !zero) {
-        sign = text.front() == '-' ? 0 : '-';
-        if (text.front() == '-' || text.front() == '+') text.remove_prefix(1);
-    }
+    const signed_text turned = flipped_text(n, negate);
     const char* start = at.text.data();
-    const bool first_signed = sign || text.front() == '-' || text.front() == '+';
-    const bool space = !first_signed && is_digit(start[-1]);
+    const bool signed_start = turned.sign || turned.text.front() == '-' || turned.text.front() == '+';
+    const bool space = !signed_start && is_digit(start[-1]);
     texture_edit& e = lock.edits[lock.edit_count];
-    const std::size_t size = text.size() + (sign ? 1 : 0) + (space ? 1 : 0);
+    const std::size_t size = turned.text.size() + (turned.sign ? 1 : 0) + (space ? 1 : 0);
     if (size >= sizeof e.text) return false;
     std::size_t k = 0;
     if (space) e.text[k++] = ' ';
-    if (sign) e.text[k++] = sign;
-    std::memcpy(e.text + k, text.data(), text.size());
+    if (turned.sign) e.text[k++] = turned.sign;
+    std::memcpy(e.text + k, turned.text.data(), turned.text.size());
     e.size = size;
     if (std::string_view(e.text, e.size) == at.text) return true;
     e.begin = start;
@@ -130,13 +123,6 @@ bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3& ax
     return true;
 }
 
-vec3 turned(const turn_matrix& m, const vec3& a)
-{
-    vec3 t;
-    for (std::size_t i = 0; i < 3; ++i) t[i] = m.sign[i] * a[static_cast<std::size_t>(m.from[i])];
-    return t;
-}
-
 // A classic face turned. Its texture vectors u / xscale and v / yscale must
 // become M·u / xscale and M·v / yscale: they lie in the plane of the new
 // face's base axes when the turn takes the old base axis to the new one
@@ -148,7 +134,7 @@ face_kind lock_turned_classic(const vec3 (&p)[3], const map_number (&fields)[5],
                               double v_scale, axis_rule rule, const turn_matrix& m, const vec3& t, face_lock& lock)
 {
     const vec3 n = face_normal(p);
-    const int base = base_axes(n, rule), new_base = base_axes(turned(m, n), rule);
+    const int base = base_axes(n, rule), new_base = base_axes(m.apply(n), rule);
     // The axis each base stands square to: z, x, y.
     constexpr int square_to[3] = {2, 0, 1};
     int moved_axis = 0;
@@ -157,7 +143,7 @@ face_kind lock_turned_classic(const vec3 (&p)[3], const map_number (&fields)[5],
 
     vec3 u, v;
     classic_axes(p, rotation, rule, u, v);
-    const vec3 mu = turned(m, u), mv = turned(m, v);
+    const vec3 mu = m.apply(u), mv = m.apply(v);
     vec3 u0, v0;
     std::size_t si, ri;
     base_vectors(new_base, u0, v0, si, ri);
