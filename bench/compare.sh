@@ -5,8 +5,9 @@
 # nothing but "same" here.
 # Maps: generated ones (the benchmark map, 30% fractional faces, face lines
 # only, brace lines only, CR LF line ends), the example map and the fuzz
-# corpus as one map; each without options, with --texture-lock and with
-# --keep-case, through a file and through standard input.
+# corpus as one map; each without options and with each option that
+# changes how the map is read (the plan picture compared too), through a
+# file and through standard input.
 # Usage: bench/compare.sh <old mapshift> <new mapshift> <make_map> [megabytes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,15 +37,18 @@ run() { # side, tool, map, options...
   echo "$status" >>"$work/$side/status"
 }
 for map in bench frac30 faces braces crlf example corpus; do
-  for options in "" --texture-lock --keep-case; do
+  for options in "" --texture-lock --keep-case --json --limit=4096 --center --rotate=z:90 --mirror=x \
+                 --plan=plan.svg "--center --json --texture-lock --plan=plan.svg"; do
+    rm -f "$work"/{old,new}/plan.svg
     run old "$old" "$work/$map.map" $options
     run new "$new" "$work/$map.map" $options
     verdict=same
-    for part in moved.map out err status piped piped-err; do
+    for part in moved.map out err status piped piped-err plan.svg; do
+      [ -e "$work/old/$part" ] || [ -e "$work/new/$part" ] || continue
       cmp -s "$work/old/$part" "$work/new/$part" || verdict="DIFFERENT ($part)"
     done
     [ "$verdict" = same ] || differences=$((differences + 1))
-    printf '%-8s %-15s %s\n' "$map" "${options:-(none)}" "$verdict"
+    printf '%-8s %-48s %s\n' "$map" "${options:-(none)}" "$verdict"
   done
 done
 exit $((differences > 0))

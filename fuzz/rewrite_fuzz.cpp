@@ -197,6 +197,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             property_failed("turned blocks and lines write different maps");
     }
 
+    // The geometry that follows the rewrite (taking the points the fast
+    // route has read) and the one that reads read blocks quickly find what
+    // the one reading line by line finds.
+    {
+        map_geometry by_lines(false, true), quick(false, true), followed(false, true);
+        for (map_geometry* g : {&by_lines, &quick, &followed}) {
+            g->set_move(turned.turn, turned.offsets);
+            g->watch_limit(4096);
+        }
+        by_lines.take(map);
+        const padded_copy padded(map, lookalike_padding);
+        quick.take(padded.lines());
+        rewrite_settings following = turned;
+        following.geometry = &followed;
+        const map_result moved_following = rewrite_map_in_blocks(map, following);
+        if (!moved_following.out_of_range) {
+            for (map_geometry* g : {&by_lines, &quick, &followed}) g->finish();
+            for (const map_geometry* g : {&quick, &followed}) {
+                const auto& a = g->breach();
+                const auto& b = by_lines.breach();
+                if (!(g->bounds() == by_lines.bounds()) || g->empty_brushes() != by_lines.empty_brushes() ||
+                    g->first_empty_line() != by_lines.first_empty_line() || g->pieces().size() != by_lines.pieces().size() ||
+                    a.has_value() != b.has_value() ||
+                    (a && (a->line != b->line || a->what != b->what || a->axis != b->axis || a->value != b->value)))
+                    property_failed("the ways of reading the geometry disagree");
+                for (std::size_t i = 0; i < g->pieces().size(); ++i)
+                    if (!(g->pieces()[i].box == by_lines.pieces()[i].box) || g->pieces()[i].line != by_lines.pieces()[i].line)
+                        property_failed("the ways of reading the geometry find different pieces");
+            }
+        }
+    }
+
     for (std::string_view line : split_lines(map).size() <= 64 ? split_lines(map) : std::vector<std::string_view>{}) {
         if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
         if (line.find('\n') == std::string_view::npos) {

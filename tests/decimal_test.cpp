@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "text/decimal.h"
+#include "text/map_syntax.h"
 
 namespace {
 
@@ -70,6 +74,32 @@ TEST(scan_number, stops_at_first_character_outside_the_grammar)
         const char* end = scan_number(text.data(), text.data() + text.size(), n);
         const std::size_t length = end ? static_cast<std::size_t>(end - text.data()) : 0;
         EXPECT_EQ(length, r.length) << r.text;
+    }
+}
+
+// A number's value is the double strtod gives, whichever way it is
+// computed: the geometry's bounds depend on it.
+TEST(number_value, equals_strtod_for_every_form)
+{
+    std::vector<std::string> texts = {"0", "-0", "-0.0", "0.1", "0.3", "1686.5", "-3160.25", "123456789012345",
+                                      "12345678901234.5", "1234567890123456", "0.000000000000001", "9.999999999999999",
+                                      "1e3", "-2.5e-3", "00012.50", "4503599627370497.5", "0.1000000000000000055"};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int int_digits = static_cast<int>(random() % 9), frac_digits = static_cast<int>(random() % 10);
+        std::string text = random() % 2 ? "-" : "";
+        text += std::to_string(random() % 1000000000).substr(0, static_cast<std::size_t>(int_digits + 1));
+        if (frac_digits) {
+            text += '.';
+            text += std::to_string(random()).substr(0, static_cast<std::size_t>(frac_digits));
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        map_number n;
+        ASSERT_EQ(scan_number(text.data(), text.data() + text.size(), n), text.data() + text.size()) << text;
+        const double expected = std::strtod(text.c_str(), nullptr), got = number_value(n);
+        EXPECT_EQ(got, expected) << text;
     }
 }
 

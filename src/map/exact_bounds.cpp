@@ -67,21 +67,36 @@ bool replaces(std::string_view written, const std::string& kept, bool beyond, bo
 
 } // namespace
 
-void exact_bounds::include(int axis, std::string_view written)
+void exact_bounds::include(int axis, std::string_view written) { include(axis, written, nullptr); }
+
+void exact_bounds::include(int axis, std::string_view written, const moved_value& value)
+{
+    include(axis, written, &value);
+}
+
+void exact_bounds::include(int axis, std::string_view written, const moved_value* value)
 {
     const auto i = static_cast<std::size_t>(axis);
-    if (mins_[i].empty() || replaces(written, mins_[i], decimal_less(written, mins_[i]), decimal_less(mins_[i], written)))
+    // Above an integer at or above the least value, and below one at or
+    // below the greatest: neither.
+    if (value && value->floor > min_floor_[i] && value->ceil < max_ceil_[i]) return;
+    if (mins_[i].empty() || replaces(written, mins_[i], decimal_less(written, mins_[i]), decimal_less(mins_[i], written))) {
         mins_[i].assign(written);
-    if (maxs_[i].empty() || replaces(written, maxs_[i], decimal_less(maxs_[i], written), decimal_less(written, maxs_[i])))
+        min_floor_[i] = value ? value->floor : INT64_MAX;
+    }
+    if (maxs_[i].empty() || replaces(written, maxs_[i], decimal_less(maxs_[i], written), decimal_less(written, maxs_[i]))) {
         maxs_[i].assign(written);
+        max_ceil_[i] = value ? value->ceil : INT64_MIN;
+    }
 }
 
 void exact_bounds::include(const bounds& integers)
 {
     if (bounds_empty(integers)) return;
     for (int axis = 0; axis < 3; ++axis) {
-        include(axis, std::to_string(integers.mins.at(axis)));
-        include(axis, std::to_string(integers.maxs.at(axis)));
+        const std::int32_t least = integers.mins.at(axis), greatest = integers.maxs.at(axis);
+        include(axis, std::to_string(least), moved_value{least, least});
+        include(axis, std::to_string(greatest), moved_value{greatest, greatest});
     }
 }
 
@@ -108,6 +123,8 @@ bool move_back(std::string& text, std::int32_t offset)
 std::optional<exact_bounds> exact_bounds::moved_back(const int_triple& offsets) const
 {
     exact_bounds back = *this;
+    back.min_floor_.fill(INT64_MAX); // the values change: what was known of them goes
+    back.max_ceil_.fill(INT64_MIN);
     for (int axis = 0; axis < 3 && !empty(); ++axis) {
         const auto i = static_cast<std::size_t>(axis);
         if (!move_back(back.mins_[i], offsets.at(axis)) || !move_back(back.maxs_[i], offsets.at(axis)))

@@ -5,12 +5,14 @@
 // limit use the integers that enclose them).
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "map/bounds.h"
 #include "map/turn_matrix.h"
+#include "text/decimal.h"
 #include "text/int_triple.h"
 
 // Whether decimal a is below decimal b; both as the tool writes numbers:
@@ -21,6 +23,9 @@ class exact_bounds {
 public:
     // A moved coordinate on axis 0, 1 or 2, as written.
     void include(int axis, std::string_view written);
+    // The same, with the integers that enclose it: they tell at once that
+    // most coordinates are no extreme.
+    void include(int axis, std::string_view written, const moved_value& value);
     // Whole-number points, as their bounds (written as "%d" writes them).
     void include(const bounds& integers);
     bool empty() const { return mins_[0].empty(); }
@@ -35,6 +40,12 @@ public:
     std::optional<exact_bounds> turned_back(const turn_matrix& turn, const int_triple& offsets) const;
 
 private:
+    void include(int axis, std::string_view written, const moved_value* value);
+
     std::array<std::string, 3> mins_;
     std::array<std::string, 3> maxs_;
+    // Integers at or below each least value and at or above each greatest
+    // (the widest there are while unknown).
+    std::array<std::int64_t, 3> min_floor_{INT64_MAX, INT64_MAX, INT64_MAX};
+    std::array<std::int64_t, 3> max_ceil_{INT64_MIN, INT64_MIN, INT64_MIN};
 };

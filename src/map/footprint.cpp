@@ -80,15 +80,10 @@ std::vector<point2> convex_hull(std::vector<point2> points)
     return hull;
 }
 
-namespace {
-
-// The corners of a brush whose every plane is square to an axis, as most
-// are: the box between the innermost planes on each axis, exactly. False
-// when some plane is not square to an axis; `corners` empty when the box
-// is open or flat.
-bool box_corners(const std::vector<half_space>& planes, std::vector<vec3d>& corners)
+bool square_box(const std::vector<half_space>& planes, vec3d& lo, vec3d& hi)
 {
-    vec3d lo{-INFINITY, -INFINITY, -INFINITY}, hi{INFINITY, INFINITY, INFINITY};
+    lo = {-INFINITY, -INFINITY, -INFINITY};
+    hi = {INFINITY, INFINITY, INFINITY};
     for (const half_space& h : planes) {
         int axis = -1;
         for (int a = 0; a < 3; ++a) {
@@ -103,19 +98,25 @@ bool box_corners(const std::vector<half_space>& planes, std::vector<vec3d>& corn
         if (h.n[a] > 0) hi[a] = std::min(hi[a], bound);
         else lo[a] = std::max(lo[a], bound);
     }
-    corners.clear();
-    for (std::size_t a = 0; a < 3; ++a)
-        if (!(lo[a] < hi[a]) || !(std::fabs(lo[a]) <= far_away && std::fabs(hi[a]) <= far_away)) return true;
-    for (int k = 0; k < 8; ++k) corners.push_back({k & 1 ? hi[0] : lo[0], k & 2 ? hi[1] : lo[1], k & 4 ? hi[2] : lo[2]});
     return true;
 }
 
-} // namespace
+bool solid_box(const vec3d& lo, const vec3d& hi)
+{
+    for (std::size_t a = 0; a < 3; ++a)
+        if (!(lo[a] < hi[a]) || !(std::fabs(lo[a]) <= far_away && std::fabs(hi[a]) <= far_away)) return false;
+    return true;
+}
 
 std::vector<vec3d> brush_corners(const std::vector<half_space>& given)
 {
-    std::vector<vec3d> box;
-    if (box_corners(given, box)) return box;
+    // Most brushes are boxes square to the axes: their corners, exactly.
+    if (vec3d lo, hi; square_box(given, lo, hi)) {
+        std::vector<vec3d> box;
+        if (!solid_box(lo, hi)) return box;
+        for (int k = 0; k < 8; ++k) box.push_back({k & 1 ? hi[0] : lo[0], k & 2 ? hi[1] : lo[1], k & 4 ? hi[2] : lo[2]});
+        return box;
+    }
     std::vector<half_space> planes;
     for (const half_space& h : given) planes.push_back(normalised(h));
     std::vector<vec3d> corners;

@@ -30,6 +30,13 @@ half_space plane_from_points(const vec3d& p0, const vec3d& p1, const vec3d& p2);
 // collinear points; fewer than three points when they enclose no area.
 std::vector<point2> convex_hull(std::vector<point2> points);
 
+// Whether every plane is square to an axis: `lo` and `hi` then hold the
+// box between the innermost planes on each axis (infinite where a side is
+// open).
+bool square_box(const std::vector<half_space>& planes, vec3d& lo, vec3d& hi);
+// Whether such a box encloses a volume, within the reach of map values.
+bool solid_box(const vec3d& lo, const vec3d& hi);
+
 // The corners of the solid the half-spaces enclose (a corner where more
 // than three planes meet may appear more than once). Empty when they
 // enclose no volume.

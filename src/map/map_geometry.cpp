@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "text/map_syntax.h"
+#include "text/written_point.h"
 
 namespace {
 
@@ -86,6 +87,65 @@ void map_geometry::take(std::string_view lines)
     }
 }
 
+void map_geometry::take(const padded_lines& lines)
+{
+    const char* p = lines.text().data();
+    const char* const end = p + lines.text().size();
+    // The last line without its LF goes the general way, which knows its end.
+    const char* terminated = end;
+    while (terminated > p && terminated[-1] != '\n') --terminated;
+    while (p < terminated) {
+        if (const char* next = quick_line(p, terminated)) {
+            p = next;
+            continue;
+        }
+        const char* nl = find_char(p, end, '\n');
+        const char* stop = nl == end ? end : nl + 1;
+        take_line(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        p = stop;
+    }
+    if (p < end) take_line(std::string_view(p, static_cast<std::size_t>(end - p)));
+}
+
+// A brace line, a comment, or a brush face of three points written as
+// whole numbers with single spaces, read at once: just past its LF, or
+// nullptr for the general reading. Its LF lies ahead, and stops every scan.
+const char* map_geometry::quick_line(const char* p, const char* end)
+{
+    if (!context_.seen_content) return nullptr;
+    if ((p[0] == '{' || p[0] == '}') && p[1] == '\n') {
+        take_brace(p[0]);
+        return p + 2;
+    }
+    const bool comment = p[0] == '/' && p[1] == '/';
+    if (!comment) {
+        if (p[0] != '(' || context_.depth < 2 || context_.mode() != line_mode::world) return nullptr;
+        std::int64_t xyz[3][3];
+        const char* q = p;
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0 && *q++ != ' ') return nullptr;
+            if (*q != '(' || !(q = read_written_point(q, xyz[i]))) return nullptr;
+            ++q;
+        }
+        vec3d points[3];
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t a = 0; a < 3; ++a) points[i][a] = static_cast<double>(xyz[i][a]);
+        take_face(points);
+        p = q;
+    } else {
+        take_comment();
+    }
+    return find_char(p, end, '\n') + 1;
+}
+
+void map_geometry::take_brace(char brace)
+{
+    ++context_.lines;
+    const int depth_before = context_.depth;
+    context_.observe_brace(brace);
+    after_structure(depth_before);
+}
+
 void map_geometry::finish()
 {
     if (primitive_open_) close_primitive();
@@ -98,17 +158,7 @@ void map_geometry::take_line(std::string_view line)
     const std::string_view content = trim_line(line);
     const int depth_before = context_.depth;
     if (context_.observe(content)) {
-        if (context_.depth < depth_before) {
-            if (depth_before == 2 && primitive_open_) close_primitive();
-            if (depth_before == 1 && entity_open_) close_entity();
-        } else if (context_.depth > depth_before) {
-            if (context_.depth == 1) {
-                ++entity_;
-                primitive_ = -1;
-                entity_open_ = true;
-            }
-            if (context_.depth == 2) open_primitive();
-        }
+        after_structure(depth_before);
         return;
     }
     if (content.starts_with("//") || content.empty()) return;
@@ -131,6 +181,22 @@ void map_geometry::take_line(std::string_view line)
     if (content.front() != '(') return;
     if (context_.depth >= 2) face_line(content);
     else loose_points(content);
+}
+
+// A brace or keyword line took the depth from `depth_before` to where it is.
+void map_geometry::after_structure(int depth_before)
+{
+    if (context_.depth < depth_before) {
+        if (depth_before == 2 && primitive_open_) close_primitive();
+        if (depth_before == 1 && entity_open_) close_entity();
+    } else if (context_.depth > depth_before) {
+        if (context_.depth == 1) {
+            ++entity_;
+            primitive_ = -1;
+            entity_open_ = true;
+        }
+        if (context_.depth == 2) open_primitive();
+    }
 }
 
 void map_geometry::open_primitive()
@@ -171,11 +237,15 @@ void map_geometry::face_line(std::string_view content)
     case line_mode::untracked: return;
     default: {
         vec3d points[3];
-        if (read_groups(p, end, 3, points, nullptr, 3) != 3) return;
-        planes_.push_back(plane_from_points(points[0], points[1], points[2]));
-        points_.insert(points_.end(), points, points + 3);
+        if (read_groups(p, end, 3, points, nullptr, 3) == 3) add_face(points);
     }
     }
+}
+
+void map_geometry::add_face(const vec3d (&points)[3])
+{
+    planes_.push_back(plane_from_points(points[0], points[1], points[2]));
+    points_.insert(points_.end(), points, points + 3);
 }
 
 // Groups outside any brush, as in a map of bare faces: their points count.
@@ -204,6 +274,20 @@ void map_geometry::close_primitive()
     primitive_open_ = false;
     if (!in_patch_ && planes_.empty() && points_.empty()) return; // no face: nothing there
     entity_has_brush_ = true;
+    // A box square to the axes needs no corners, unless drawn.
+    if (vec3d lo, hi; !in_patch_ && !keep_outlines_ && square_box(planes_, lo, hi) && solid_box(lo, hi)) {
+        if (relative_planes_)
+            for (std::size_t a = 0; a < 3; ++a) lo[a] += entity_origin_[a], hi[a] += entity_origin_[a];
+        geometry_bounds box;
+        box.include(micro_point{to_micro(lo[0]), to_micro(lo[1]), to_micro(lo[2])});
+        box.include(micro_point{to_micro(hi[0]), to_micro(hi[1]), to_micro(hi[2])});
+        const bool beyond = add_box(box, primitive_line_, {"brush", primitive_});
+        if (keep_pieces_) {
+            pieces_.push_back({box, primitive_line_});
+            marked_.push_back(beyond);
+        }
+        return;
+    }
     std::vector<vec3d> corners;
     if (!in_patch_) {
         corners = brush_corners(planes_);
@@ -296,8 +380,13 @@ void map_geometry::close_entity()
 bool map_geometry::add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name,
                              geometry_bounds& piece)
 {
-    name.entity = entity_;
     for (const vec3d& p : points) piece.include(micro_point{to_micro(p[0]), to_micro(p[1]), to_micro(p[2])});
+    return add_box(piece, line, name);
+}
+
+bool map_geometry::add_box(const geometry_bounds& piece, std::int64_t line, piece_name name)
+{
+    name.entity = entity_;
     bounds_.include(piece);
     if (!limit_) return false;
     micro value = 0;

@@ -18,6 +18,7 @@
 #include "map/map_context.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
+#include "text/padded_lines.h"
 
 // The first piece of the map that lies beyond the limit once moved.
 struct limit_breach {
@@ -60,6 +61,21 @@ public:
 
     // Takes note of whole lines of the map, in order.
     void take(std::string_view lines);
+    // The same, for lines with read_padding readable bytes after them: the
+    // lines most maps are made of (braces, comments, faces of whole-number
+    // points) are then read without the general reading.
+    void take(const padded_lines& lines);
+    // One line at a time, for a reader that has already told what the line
+    // is: a "{" or "}" line, a comment, a brush face given by its three
+    // points, or any line at all.
+    void take_brace(char brace);
+    void take_comment() { ++context_.lines; }
+    void take_face(const vec3d (&points)[3])
+    {
+        ++context_.lines;
+        add_face(points);
+    }
+    void take_line(std::string_view line);
     // The map ended: brushes and entities still open count as they stand.
     void finish();
 
@@ -85,7 +101,9 @@ public:
     std::int64_t first_empty_line() const { return first_empty_line_; }
 
 private:
-    void take_line(std::string_view line);
+    const char* quick_line(const char* p, const char* end);
+    void after_structure(int depth_before);
+    void add_face(const vec3d (&points)[3]);
     void face_line(std::string_view content);
     void loose_points(std::string_view content);
     void open_primitive();
@@ -104,6 +122,8 @@ private:
     // A piece of geometry: its points, where it starts and what it is; `box`
     // receives its bounds. Returns whether it lies beyond the limit, once moved.
     bool add_piece(const std::vector<vec3d>& points, std::int64_t line, piece_name name, geometry_bounds& box);
+    // The same for a piece whose bounds are known.
+    bool add_box(const geometry_bounds& box, std::int64_t line, piece_name name);
 
     bool keep_outlines_;
     bool keep_pieces_;

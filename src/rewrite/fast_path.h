@@ -12,8 +12,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "map/bounds.h"
+#include "map/exact_bounds.h"
+#include "map/footprint.h"
 #include "map/map_context.h"
 #include "map/turn_matrix.h"
 #include "rewrite/line_writer.h"
@@ -22,6 +25,7 @@
 #include "text/eight_bytes.h"
 #include "text/map_syntax.h"
 #include "text/padded_lines.h"
+#include "text/written_point.h"
 
 namespace fast_path {
 
@@ -48,39 +52,6 @@ inline constexpr std::array<bool, 256> after_number = [] {
     for (unsigned char c : {'.', 'e', 'E'}) table[c] = true;
     return table;
 }();
-
-// An integer at p: a '-' (or, with `plus`, a '+'), then digits, of which
-// the first eight are read as one word (eight bytes must be readable after
-// the sign). Returns the end of those digits, or nullptr when there is
-// none. The callers take a number only when white space or the group's ')'
-// follows it, which a ninth digit, a fraction or an exponent is not.
-template <bool plus>
-inline const char* read_integer(const char* p, std::int64_t& value)
-{
-    const bool negative = *p == '-';
-    if constexpr (plus) p += negative || *p == '+';
-    else p += negative;
-    const std::uint64_t word = eight_bytes::load(p);
-    const int count = eight_bytes::leading_digits(word);
-    if (count == 0) return nullptr;
-    const auto magnitude = static_cast<std::int64_t>(eight_bytes::digits_value(word, count));
-    const std::int64_t sign = -static_cast<std::int64_t>(negative); // 0 or all ones
-    value = (magnitude ^ sign) - sign;
-    return p + count;
-}
-
-// "( x y z )" written exactly as this tool writes it: single spaces, '-'
-// the only sign. The three integers in `xyz`; returns the ')', or nullptr.
-inline const char* read_written_point(const char* open, std::int64_t (&xyz)[3])
-{
-    if (open[1] != ' ') return nullptr;
-    const char* p = open + 2;
-    for (std::int64_t& value : xyz) {
-        if (!(p = read_integer<false>(p, value)) || *p != ' ') return nullptr;
-        ++p;
-    }
-    return *p == ')' ? p : nullptr;
-}
 
 // "( x y z )" with any white space, numbers read by `read`, which returns
 // the end of the number at p or nullptr. Numbers are apart by white space,
@@ -123,6 +94,14 @@ inline char* put_point(char* w, const int_triple& point)
     return w + 2;
 }
 
+// The first three points of a face line as read, for a geometry that
+// follows the rewrite: their values as strtod would give them, or NaN for
+// x where a number is too long to be sure of that way.
+struct face_capture {
+    vec3d xyz[3];
+    int count = 0; // points on the line
+};
+
 // A number as the fast route reads a fractional coordinate: sign, whole
 // part, digits after the point.
 struct plain_number {
@@ -162,13 +141,21 @@ inline const char* read_plain_number(const char* p, plain_number& n)
     return p;
 }
 
+// Where the fast route notes moved coordinates as written, for the exact
+// bounds: whole numbers as integer bounds (given to the exact bounds once a
+// span is done), fractions as their text.
+struct exact_sink {
+    bounds integers = bounds_init();
+    exact_bounds* decimals = nullptr;
+};
+
 // Writes the moved point at w and widens the bounds; false, with nothing
 // written, when it falls outside 32 bits.
 // `Turned`: whether the turn is other than the identity (a plain move does
 // not pay for turning).
 template <bool Turned>
 inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& turn, const int_triple& offsets, char*& w,
-                            bounds& b, bounds* exact)
+                            bounds& b, exact_sink* exact)
 {
     auto at = [&](int i) {
         const auto u = static_cast<std::size_t>(i);
@@ -181,56 +168,74 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& tur
     w = put_point(w, moved);
     bounds_include(b, moved);
     // Whole numbers are written as their values: their exact bounds are theirs.
-    if (exact) bounds_include(*exact, moved);
+    if (exact) bounds_include(exact->integers, moved);
     return true;
 }
 
 // A point group other than one written as this tool writes it: integers
 // with any white space, or plain fractions. Kept out of line, so that the
 // common case keeps its registers.
+// `keep`, when given, takes the point as read.
 template <bool Turned>
 [[gnu::noinline]] inline const char* move_other_point(const char* open, const char* end, const turn_matrix& turn,
-                                                      const int_triple& offsets, char*& w, bounds& b, bounds* exact)
+                                                      const int_triple& offsets, char*& w, bounds& b, exact_sink* exact,
+                                                      vec3d* keep)
 {
     std::int64_t xyz[3];
     // Lambdas rather than function pointers, so that the reads are inlined.
     if (const char* close =
-                read_point(open, end, xyz, [](const char* q, std::int64_t& v) { return read_integer<true>(q, v); }))
-        return put_moved_point<Turned>(xyz, turn, offsets, w, b, exact) ? close + 1 : nullptr;
-    // Fractions' exact bounds are their written text: the general route's.
-    if (exact) return nullptr;
+                read_point(open, end, xyz, [](const char* q, std::int64_t& v) { return read_integer<true>(q, v); })) {
+        if (!put_moved_point<Turned>(xyz, turn, offsets, w, b, exact)) return nullptr;
+        if (keep) *keep = {static_cast<double>(xyz[0]), static_cast<double>(xyz[1]), static_cast<double>(xyz[2])};
+        return close + 1;
+    }
     plain_number numbers[3];
     const char* close =
             read_point(open, end, numbers, [](const char* q, plain_number& n) { return read_plain_number(q, n); });
     if (!close) return nullptr;
     moved_value value[3];
+    char* written[4]; // where each number starts, and the end of the last
     *w++ = '(';
     for (int i = 0; i < 3; ++i) {
         *w++ = ' ';
         const auto u = static_cast<std::size_t>(i);
         const plain_number& n = numbers[turn.from[u]];
+        written[i] = w;
         w = put_moved_decimal(w, n.negative != (turn.sign[u] < 0), n.whole, n.fraction, offsets.at(i), value[i]);
         if (!w) return nullptr;
     }
+    written[3] = w + 1;
+    // Fractions' exact bounds are their text as written.
+    if (exact)
+        for (int i = 0; i < 3; ++i)
+            exact->decimals->include(i, std::string_view(written[i], static_cast<std::size_t>(written[i + 1] - 1 - written[i])), value[i]);
     w[0] = ' ';
     w[1] = ')';
     w += 2;
     include_moved(b, value);
+    if (keep)
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!short_decimal_value(numbers[i].negative, numbers[i].whole, numbers[i].fraction, (*keep)[i]))
+                (*keep)[0] = std::numeric_limits<double>::quiet_NaN();
     return close + 1;
 }
 
 // A point group at `open`, moved and written at w: returns just past the
 // group, or nullptr with nothing written (bounds may have been widened by
 // a point the general route widens them by again). Always inlined, so that
-// w stays in a register.
+// w stays in a register. `keep`, when given, takes the point as read.
 template <bool Turned>
 [[gnu::always_inline]] inline const char* move_point(const char* open, const char* end, const turn_matrix& turn,
-                                                     const int_triple& offsets, char*& w, bounds& b, bounds* exact)
+                                                     const int_triple& offsets, char*& w, bounds& b, exact_sink* exact,
+                                                     vec3d* keep)
 {
     std::int64_t xyz[3];
-    if (const char* close = read_written_point(open, xyz))
-        return put_moved_point<Turned>(xyz, turn, offsets, w, b, exact) ? close + 1 : nullptr;
-    return move_other_point<Turned>(open, end, turn, offsets, w, b, exact);
+    if (const char* close = read_written_point(open, xyz)) {
+        if (!put_moved_point<Turned>(xyz, turn, offsets, w, b, exact)) return nullptr;
+        if (keep) *keep = {static_cast<double>(xyz[0]), static_cast<double>(xyz[1]), static_cast<double>(xyz[2])};
+        return close + 1;
+    }
+    return move_other_point<Turned>(open, end, turn, offsets, w, b, exact, keep);
 }
 
 // Under a mirror a face's second and third points trade places (as the
@@ -281,11 +286,15 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // it is copied as text).
 // `exact`, when given, takes the points as written (whole numbers only: a
 // line with a fraction is left to the general route).
+// `face`, when given, takes the line's first three points as read (a count
+// of 0 when other text stands between them).
 template <bool Turned>
 [[gnu::always_inline]] inline const char* face_line(const char* begin, const char* readable, bool lower,
                                                      const turn_matrix& turn, const int_triple offsets, bool rewind,
-                                                     bounds& b, bounds* exact, byte_buffer& out)
+                                                     bounds& b, exact_sink* exact, byte_buffer& out,
+                                                     face_capture* const face)
 {
+    face_capture* capture = face;
     // Groups must close before the limit, and text must stop before it, so
     // the output fits its room.
     const char* const limit = read_limit(begin, readable);
@@ -310,6 +319,9 @@ template <bool Turned>
             // A face's first points with other text between them are left
             // to the general route, which knows how to rewind them.
             if (rewind && points < 3 && points > 0) return nullptr;
+            // A face's points follow each other: text between them makes a
+            // line the geometry reads for itself.
+            if (capture && points < 3 && points > 0) capture = nullptr;
             p = copy_to_stop(p, limit, lower, w);
             if (!p) return nullptr;
             if (*p == '\n') break;
@@ -319,10 +331,13 @@ template <bool Turned>
         if (points == 1) second = w;
         // Scans stop at the LF, which no group holds, so the line's end
         // need not be known to them.
-        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, box, exact))) return nullptr;
+        vec3d* const keep = capture && points < 3 ? &capture->xyz[points] : nullptr;
+        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, box, exact, keep))) return nullptr;
         if (++points == 3 && rewind) swap_written_points(second, space, w);
     }
     if (rewind && points < 3) return nullptr; // no face: the general route decides
+    if (capture) capture->count = points;
+    else if (face) face->count = 0;
     *w++ = '\n';
     out.commit(static_cast<std::size_t>(w - start));
     b = box;

@@ -57,7 +57,7 @@ bool line_writer::put_moved_coordinate(const map_number& n, int axis, const int_
 {
     const std::size_t start = out_.size();
     if (!put_moved(n, offsets.at(axis), value)) return false;
-    if (exact_) exact_->include(axis, out_.view().substr(start));
+    if (exact_) exact_->include(axis, out_.view().substr(start), value);
     return true;
 }
 

@@ -18,24 +18,25 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
     // the buffer from growing.
     buffer.reserve(3 * flush_size);
     std::uint64_t checked = 0;
+    // The geometry follows the rewrite, taking the points the fast route reads.
+    rewrite_settings rewrite = settings.rewrite;
+    rewrite.geometry = settings.geometry;
     while (std::optional<padded_lines> block = reader.next_lines()) {
         result.looks_binary |= nul_near_start(block->text(), checked);
-        if (settings.geometry) {
-            settings.geometry->take(block->text());
-            if (settings.geometry->breach()) {
-                result.end = pass_end::limit_exceeded;
-                return result;
-            }
-        }
         for (padded_lines lines = *block; !lines.empty();) {
             line_report report;
-            const std::size_t taken =
-                    rewrite_block(lines, settings.rewrite, result.context, result.box, buffer, report);
+            const std::size_t taken = rewrite_block(lines, rewrite, result.context, result.box, buffer, report);
             if (report.out_of_range) {
                 result.end = pass_end::out_of_range;
                 return result;
             }
             lines = lines.after(taken);
+            if (settings.geometry && settings.geometry->breach()) {
+                // The rest of the block, for a picture of the whole map.
+                settings.geometry->take(lines);
+                result.end = pass_end::limit_exceeded;
+                return result;
+            }
             if (report.says_anything()) result.warnings.add(report, result.context.lines);
             if (buffer.size() >= flush_size || !settings.output) {
                 if (settings.output && !settings.output->write(buffer.view(), result.error)) {
@@ -62,7 +63,7 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
 void geometry_pass(line_reader& reader, map_geometry& geometry)
 {
     while (std::optional<padded_lines> block = reader.next_lines()) {
-        geometry.take(block->text());
+        geometry.take(*block);
         if (geometry.breach()) return;
     }
     geometry.finish();

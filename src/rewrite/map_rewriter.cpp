@@ -23,7 +23,10 @@
 
 #include "rewrite/map_rewriter.h"
 
+#include <cmath>
+
 #include "map/exact_bounds.h"
+#include "map/map_geometry.h"
 
 #include "rewrite/direction_keys.h"
 #include "rewrite/fast_path.h"
@@ -130,30 +133,56 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     return report;
 }
 
+// A face line the fast route wrote, for the geometry: its points as read
+// when it is a brush's face, else its text.
+void follow_face(const char* begin, const char* next, const fast_path::face_capture& capture,
+                 const map_context& context, map_geometry& geometry)
+{
+    const vec3d (&points)[3] = capture.xyz;
+    // NaN marks a number left to the general reading.
+    if (capture.count >= 3 && context.depth >= 2 && !std::isnan(points[0][0]) && !std::isnan(points[1][0]) &&
+        !std::isnan(points[2][0])) {
+        geometry.take_face(points);
+        return;
+    }
+    geometry.take_line(std::string_view(begin, static_cast<std::size_t>(next - begin)));
+}
+
 // A line by the fast route, for the kinds its first bytes tell: just past
 // the line when it was written, else nullptr with nothing written.
+// `Follow`: the settings' geometry takes the lines written.
+template <bool Follow>
 [[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
                                                      const rewrite_settings& settings, bool fast_faces, bool turned,
-                                                     map_context& context, bounds& b, bounds* exact, byte_buffer& out)
+                                                     map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out)
 {
     switch (kind_from_start(p, context)) {
     case line_kind::structure: {
         context.observe_brace(*p);
+        if constexpr (Follow) settings.geometry->take_brace(*p);
         char* w = out.room(2);
         w[0] = p[0];
         w[1] = '\n';
         out.commit(2);
         return p + 2;
     }
-    case line_kind::comment: return fast_path::comment_line(p, readable, out);
+    case line_kind::comment: {
+        const char* next = fast_path::comment_line(p, readable, out);
+        if (Follow && next) settings.geometry->take_comment();
+        return next;
+    }
     case line_kind::groups: {
         if (!fast_faces || context.mode() != line_mode::world) return nullptr;
+        fast_path::face_capture capture;
+        fast_path::face_capture* const keep = Follow ? &capture : nullptr;
         const char* next =
                 turned ? fast_path::face_line<true>(p, readable, lowered(true, settings), settings.turn, settings.offsets,
-                                                    settings.turn.mirrors() && context.depth >= 2, b, exact, out)
+                                                    settings.turn.mirrors() && context.depth >= 2, b, exact, out, keep)
                        : fast_path::face_line<false>(p, readable, lowered(true, settings), settings.turn,
-                                                     settings.offsets, false, b, exact, out);
-        if (next && context.depth >= 2) ++context.tally.faces;
+                                                     settings.offsets, false, b, exact, out, keep);
+        if (!next) return nullptr;
+        if (context.depth >= 2) ++context.tally.faces;
+        if constexpr (Follow) follow_face(p, next, capture, context, *settings.geometry);
         return next;
     }
     default: return nullptr;
@@ -162,9 +191,10 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 
 // The lines of [begin, end), as rewrite_block says; the fast route is taken
 // where it can be when `readable` is the end of what may be read, never
-// when it is nullptr.
+// when it is nullptr. `Follow`: the settings' geometry takes every line.
+template <bool Follow>
 std::size_t rewrite_span(const char* const begin, const char* const end, const char* readable,
-                         const rewrite_settings& settings, map_context& context, bounds& b, bounds* exact,
+                         const rewrite_settings& settings, map_context& context, bounds& b, fast_path::exact_sink* exact,
                          byte_buffer& out, line_report& report)
 {
     // The fast route finds a line's LF as it goes; a last line without one
@@ -178,20 +208,33 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
     while (p < end) {
         ++context.lines;
         if (p < terminated) {
-            if (const char* next = fast_line(p, readable, settings, fast_faces, turned, context, b, exact, out)) {
+            if (const char* next =
+                        fast_line<Follow>(p, readable, settings, fast_faces, turned, context, b, exact, out)) {
                 p = next;
+                if (Follow && settings.geometry->breach()) break;
                 continue;
             }
         }
         const char* nl = find_char(p, end, '\n');
         const char* stop = nl == end ? end : nl + 1;
-        const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        const std::string_view text(p, static_cast<std::size_t>(stop - p));
+        const line_parts line = split_line_end(text);
         p = stop;
         report = rewrite_whole_line(line, settings, context, b, out);
+        if constexpr (Follow) settings.geometry->take_line(text);
         if (report.out_of_range || report.says_anything()) return static_cast<std::size_t>(p - begin);
+        if (Follow && settings.geometry->breach()) break;
     }
     report = {};
-    return static_cast<std::size_t>(end - begin);
+    return static_cast<std::size_t>(p - begin);
+}
+
+std::size_t rewrite_lines(const char* begin, const char* end, const char* readable, const rewrite_settings& settings,
+                          map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out, line_report& report)
+{
+    if (settings.geometry)
+        return rewrite_span<true>(begin, end, readable, settings, context, b, exact, out, report);
+    return rewrite_span<false>(begin, end, readable, settings, context, b, exact, out, report);
 }
 
 } // namespace
@@ -201,15 +244,15 @@ std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& set
 {
     const std::string_view text = lines.text();
     if (!settings.exact)
-        return rewrite_span(text.data(), text.data() + text.size(), lines.readable_end(), settings, context, b,
+        return rewrite_lines(text.data(), text.data() + text.size(), lines.readable_end(), settings, context, b,
                             nullptr, out, report);
-    // Points the fast route writes are whole numbers, written as their
-    // values: their exact bounds are kept as integers, and given to the
-    // exact ones once the span is done.
-    bounds integers = bounds_init();
-    const std::size_t taken = rewrite_span(text.data(), text.data() + text.size(), lines.readable_end(), settings,
-                                           context, b, &integers, out, report);
-    settings.exact->include(integers);
+    // Whole numbers the fast route writes are written as their values:
+    // their exact bounds are kept as integers, and given to the exact ones
+    // once the span is done.
+    fast_path::exact_sink sink{bounds_init(), settings.exact};
+    const std::size_t taken = rewrite_lines(text.data(), text.data() + text.size(), lines.readable_end(), settings,
+                                           context, b, &sink, out, report);
+    settings.exact->include(sink.integers);
     return taken;
 }
 
@@ -217,6 +260,6 @@ line_report rewrite_line(std::string_view line, const rewrite_settings& settings
                          byte_buffer& out)
 {
     line_report report;
-    rewrite_span(line.data(), line.data() + line.size(), nullptr, settings, context, b, nullptr, out, report);
+    rewrite_lines(line.data(), line.data() + line.size(), nullptr, settings, context, b, nullptr, out, report);
     return report;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class exact_bounds;
+class map_geometry;
 
 struct rewrite_settings {
     // A point p becomes turn·p + offsets: with a turn, `offsets` is the
@@ -26,6 +27,10 @@ struct rewrite_settings {
     // What is known of each entity in file order (for keys that hold
     // directions); entities beyond it count as plain ones.
     const std::vector<entity_facts>* entities = nullptr;
+    // When set, takes every line as it is rewritten (and the points the
+    // fast route has read, so that they are not read twice); the rewrite
+    // stops after a line that puts the geometry beyond its limit.
+    map_geometry* geometry = nullptr;
 };
 
 // What one line left unmoved, or could not move.

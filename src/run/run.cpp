@@ -338,7 +338,7 @@ int map_run::fail_beyond_limit_drawn(line_reader& reader, map_geometry& geometry
 {
     const limit_breach breach = *(base && base->breach() ? base->breach() : geometry.breach());
     if (!command_.plan_path.empty()) {
-        while (std::optional<padded_lines> block = reader.next_lines()) geometry.take(block->text());
+        while (std::optional<padded_lines> block = reader.next_lines()) geometry.take(*block);
         geometry.finish();
         plan_view view = view_of(geometry, base, settings);
         view.breach = breach;

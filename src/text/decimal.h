@@ -56,6 +56,23 @@ struct signed_text {
 };
 signed_text flipped_text(const map_number& n, bool negate);
 
+// The double nearest sign·whole.fraction, for the short decimals that one
+// division gets exactly right: when all the digits together are fewer than
+// sixteen, both they and the power of ten are exact in a double, and the
+// division rounds correctly, as strtod does. False for longer numbers.
+inline bool short_decimal_value(bool negative, std::int64_t whole, std::string_view fraction, double& value)
+{
+    constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (fraction.size() > 15 || whole < 0 || whole >= static_cast<std::int64_t>(powers[15 - fraction.size()]))
+        return false;
+    std::int64_t digits = whole;
+    for (char c : fraction) digits = digits * 10 + (c - '0');
+    value = static_cast<double>(digits) / powers[fraction.size()];
+    if (negative) value = -value;
+    return true;
+}
+
 // Reads the longest number that starts at `p`. Returns the end of it, or
 // nullptr when no number starts there.
 const char* scan_number(const char* p, const char* end, map_number& n);

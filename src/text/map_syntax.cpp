@@ -11,6 +11,11 @@ double number_value(const map_number& n)
         for (char c : n.int_digits) value = value * 10 + (c - '0');
         return static_cast<double>(n.negative ? -value : value);
     }
+    if (!n.has_exponent && n.int_digits.size() <= 15) {
+        std::int64_t whole = 0;
+        for (char c : n.int_digits) whole = whole * 10 + (c - '0');
+        if (double value; short_decimal_value(n.negative, whole, n.frac_digits, value)) return value;
+    }
     // strtod wants a terminated string; numbers short enough for the stack
     // buffer (all but freak ones) cost no allocation.
     char small[64];
