@@ -12,6 +12,7 @@ struct outcome {
     std::string text;
     bounds box = bounds_init();
     line_report report;
+    std::int64_t locked_faces = 0;
 };
 
 outcome rewrite_after_first_line(const std::string& line, const rewrite_settings& settings, bool in_block)
@@ -24,6 +25,7 @@ outcome rewrite_after_first_line(const std::string& line, const rewrite_settings
     o.report = in_block ? rewrite_in_block(line, settings, context, o.box, out)
                         : rewrite_line(line, settings, context, o.box, out);
     o.text = std::string(out.view());
+    o.locked_faces = context.tally.locked_faces;
     return o;
 }
 
@@ -68,11 +70,28 @@ const char* const lines[] = {
         "\"_tb_transformation\" \"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\"",
         "( 5x 1 2 ) ( 1 2 3 x)",
         "( 1 2 3 )",
+        // Faces texture lock works on, in each of its forms, and ones it keeps.
+        "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) Base/FLOOR 4 -8 0 0.5 0.5",
+        "( 0.5 0 0 ) ( 0.5 64 0 ) ( 64.25 0 0 ) floor 0.75 1 90 1 -1\r",
+        "( 0.753141626913774123 0 0 ) ( 0 64 0 ) ( 64 0 0 ) floor 0 0 0 1 1",
+        "( 0 0 0 ) ( 0 64 0 ) ( 64 0 16 ) Tilted [ 0.8 0.6 0 13.5 ] [ 0 0.6 -0.8 -2 ] 0 0.5 0.5",
+        "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) Big [ 1 0 0 1111111111111111111111113.5 ] [ 0 1 0 0 ] 0 1 1",
+        "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) floor 0 0 0 1",
+        "( 0 0 0 )  ( 0 64 0 ) ( 64 0 0 ) floor 0 0 0 1 1",
+        "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( 1 2 3 ) 0 0 0 1 1",
+        "( 0 0 0 ) ( 0 0 0 ) ( 0 0 0 ) floor 0 0 0 1 1",
 };
+
+rewrite_settings locked(int quarter_turns)
+{
+    rewrite_settings settings{{8, -8, 16}, false, true};
+    settings.turn.rotate(2, quarter_turns);
+    return settings;
+}
 
 const rewrite_settings settings_to_try[] = {rewrite_settings{{8, -8, 16}},
                                             rewrite_settings{{-2147483647, 2147483647, 0}},
-                                            rewrite_settings{{1, 2, 3}, true}};
+                                            rewrite_settings{{1, 2, 3}, true}, locked(0), locked(1)};
 
 TEST(fast_path, agrees_with_general_path)
 {
@@ -86,6 +105,8 @@ TEST(fast_path, agrees_with_general_path)
             EXPECT_EQ(with_lf.text, origin_added_lf ? without.text : without.text + "\n") << line;
             EXPECT_EQ(with_lf.box, without.box) << line;
             EXPECT_EQ(with_lf.report.kept_groups, without.report.kept_groups) << line;
+            EXPECT_EQ(with_lf.report.kept_faces, without.report.kept_faces) << line;
+            EXPECT_EQ(with_lf.locked_faces, without.locked_faces) << line;
         }
     }
 }

@@ -99,7 +99,9 @@ inline char* put_point(char* w, const int_triple& point)
 // x where a number is too long to be sure of that way.
 struct face_capture {
     vec3d xyz[3];
-    int count = 0; // points on the line
+    int count = 0; // points on the line; 0 when text stands between the first three
+    const char* tail = nullptr;   // just past the third point, in the line
+    std::size_t tail_written = 0; // and in what was written of the line
 };
 
 // A number as the fast route reads a fractional coordinate: sign, whole
@@ -286,15 +288,15 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // it is copied as text).
 // `exact`, when given, takes the points as written (whole numbers only: a
 // line with a fraction is left to the general route).
-// `face`, when given, takes the line's first three points as read (a count
-// of 0 when other text stands between them).
+// `face`, when given, takes the line's first three points as read, and
+// where they end.
 template <bool Turned>
 [[gnu::always_inline]] inline const char* face_line(const char* begin, const char* readable, bool lower,
                                                      const turn_matrix& turn, const int_triple offsets, bool rewind,
                                                      bounds& b, exact_sink* exact, byte_buffer& out,
                                                      face_capture* const face)
 {
-    face_capture* capture = face;
+    bool apart = false; // text stands between the first three points
     // Groups must close before the limit, and text must stop before it, so
     // the output fits its room.
     const char* const limit = read_limit(begin, readable);
@@ -321,7 +323,7 @@ template <bool Turned>
             if (rewind && points < 3 && points > 0) return nullptr;
             // A face's points follow each other: text between them makes a
             // line the geometry reads for itself.
-            if (capture && points < 3 && points > 0) capture = nullptr;
+            if (face && points < 3 && points > 0) apart = true;
             p = copy_to_stop(p, limit, lower, w);
             if (!p) return nullptr;
             if (*p == '\n') break;
@@ -331,13 +333,18 @@ template <bool Turned>
         if (points == 1) second = w;
         // Scans stop at the LF, which no group holds, so the line's end
         // need not be known to them.
-        vec3d* const keep = capture && points < 3 ? &capture->xyz[points] : nullptr;
+        vec3d* const keep = face && points < 3 ? &face->xyz[points] : nullptr;
         if (!(p = move_point<Turned>(p, limit, turn, offsets, w, box, exact, keep))) return nullptr;
-        if (++points == 3 && rewind) swap_written_points(second, space, w);
+        if (++points == 3) {
+            if (rewind) swap_written_points(second, space, w);
+            if (face) {
+                face->tail = p;
+                face->tail_written = static_cast<std::size_t>(w - start);
+            }
+        }
     }
     if (rewind && points < 3) return nullptr; // no face: the general route decides
-    if (capture) capture->count = points;
-    else if (face) face->count = 0;
+    if (face) face->count = apart ? 0 : points;
     *w++ = '\n';
     out.commit(static_cast<std::size_t>(w - start));
     b = box;

@@ -34,6 +34,7 @@
 #include "rewrite/key_rules.h"
 #include "rewrite/line_writer.h"
 #include "text/lowered_copy.h"
+#include "texture/texture_lock.h"
 #include "text/map_syntax.h"
 
 namespace {
@@ -148,6 +149,54 @@ void follow_face(const char* begin, const char* next, const fast_path::face_capt
     geometry.take_line(std::string_view(begin, static_cast<std::size_t>(next - begin)));
 }
 
+// A face line under texture lock, by the fast route: the line is written,
+// the lock worked out from the points its writing read, and the text after
+// the third point written again with the lock's edits. Faces the lock
+// keeps or does not know, and lines of other than three points, take the
+// general route.
+template <bool Turned>
+const char* locked_face_line(const char* p, const char* readable, const rewrite_settings& settings,
+                             map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out,
+                             fast_path::face_capture& face)
+{
+    const bool lower = lowered(true, settings);
+    const std::size_t start = out.size();
+    const bounds before = b; // the general route counts the points again
+    const char* next = fast_path::face_line<Turned>(p, readable, lower, settings.turn, settings.offsets, false, b,
+                                                    exact, out, &face);
+    if (!next) return nullptr;
+    const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(next - p)));
+    face_lock lock;
+    face_kind kind = face_kind::not_face;
+    if (face.count == 3) {
+        const vec3d(&points)[3] = face.xyz;
+        // NaN marks a number too long to value here: the lock reads the line.
+        kind = std::isnan(points[0][0]) || std::isnan(points[1][0]) || std::isnan(points[2][0])
+                       ? lock_face_texture(line.begin, line.end, settings.turn, settings.offsets,
+                                           settings.classic_axes, lock)
+                       : lock_face_fields(points, face.tail, line.end, settings.turn, settings.offsets,
+                                          settings.classic_axes, lock);
+    }
+    if (kind != face_kind::locked || (lock.edit_count > 0 && lock.edits[0].begin < face.tail)) {
+        out.truncate(start);
+        b = before;
+        return nullptr;
+    }
+    // The edits stand in order, after the points.
+    out.truncate(start + face.tail_written);
+    const char* from = face.tail;
+    for (int i = 0; i < lock.edit_count; ++i) {
+        const texture_edit& edit = lock.edits[i];
+        copy_text(from, edit.begin, lower, out);
+        out.append(edit.text, edit.size);
+        from = edit.end;
+    }
+    copy_text(from, line.end, lower, out);
+    out.append(line.eol);
+    ++context.tally.locked_faces;
+    return next;
+}
+
 // A line by the fast route, for the kinds its first bytes tell: just past
 // the line when it was written, else nullptr with nothing written.
 // `Follow`: the settings' geometry takes the lines written.
@@ -176,10 +225,14 @@ template <bool Follow>
         fast_path::face_capture capture;
         fast_path::face_capture* const keep = Follow ? &capture : nullptr;
         const char* next =
-                turned ? fast_path::face_line<true>(p, readable, lowered(true, settings), settings.turn, settings.offsets,
-                                                    settings.turn.mirrors() && context.depth >= 2, b, exact, out, keep)
-                       : fast_path::face_line<false>(p, readable, lowered(true, settings), settings.turn,
-                                                     settings.offsets, false, b, exact, out, keep);
+                settings.texture_lock
+                        ? (turned ? locked_face_line<true>(p, readable, settings, context, b, exact, out, capture)
+                                  : locked_face_line<false>(p, readable, settings, context, b, exact, out, capture))
+                : turned ? fast_path::face_line<true>(p, readable, lowered(true, settings), settings.turn,
+                                                      settings.offsets, settings.turn.mirrors() && context.depth >= 2,
+                                                      b, exact, out, keep)
+                         : fast_path::face_line<false>(p, readable, lowered(true, settings), settings.turn,
+                                                       settings.offsets, false, b, exact, out, keep);
         if (!next) return nullptr;
         if (context.depth >= 2) ++context.tally.faces;
         if constexpr (Follow) follow_face(p, next, capture, context, *settings.geometry);
@@ -201,8 +254,9 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
     // is left to the general route, which knows where it ends.
     const char* terminated = readable ? end : begin;
     while (terminated > begin && terminated[-1] != '\n') --terminated;
-    // Face lines take the fast route unless texture lock must see them.
-    const bool fast_faces = !settings.texture_lock;
+    // Face lines take the fast route, unless texture lock must see them
+    // rewound (under a mirror).
+    const bool fast_faces = !settings.texture_lock || !settings.turn.mirrors();
     const bool turned = !settings.turn.identity();
     const char* p = begin;
     while (p < end) {

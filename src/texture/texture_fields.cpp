@@ -1,9 +1,12 @@
 #include "texture/texture_fields.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "platform/platform.h"
 #include "text/map_syntax.h"
@@ -25,6 +28,11 @@ bool has_nonzero_digit(std::string_view digits)
 // value does not fit the text.
 std::size_t format_decimal(double value, int digits, char* text, std::size_t capacity)
 {
+    // Whole values, as most offsets are, need no fixed-point printing.
+    if (value == std::trunc(value) && std::fabs(value) < max_field) {
+        const auto [end, error] = std::to_chars(text, text + capacity, static_cast<std::int64_t>(value));
+        return error == std::errc() ? static_cast<std::size_t>(end - text) : 0;
+    }
     char* end = platform::format_fixed(value, digits, text, text + capacity);
     if (!end) return 0;
     while (end[-1] == '0') --end;

@@ -186,10 +186,19 @@ face_kind edit_offsets(const map_number& u_offset, double u_shift, const map_num
 face_kind lock_face_texture(const char* begin, const char* end, const turn_matrix& turn, const int_triple& offsets,
                             axis_rule rule, face_lock& lock)
 {
-    lock.edit_count = 0;
     vec3 p[3];
     const char* cursor = scan_points(begin, end, p);
-    if (!cursor) return face_kind::not_face;
+    if (!cursor) {
+        lock.edit_count = 0;
+        return face_kind::not_face;
+    }
+    return lock_face_fields(p, cursor, end, turn, offsets, rule, lock);
+}
+
+face_kind lock_face_fields(const vec3 (&p)[3], const char* cursor, const char* end, const turn_matrix& turn,
+                           const int_triple& offsets, axis_rule rule, face_lock& lock)
+{
+    lock.edit_count = 0;
     const char* name = skip_space(cursor, end);
     const char* name_end = name;
     while (name_end < end && !is_space(*name_end)) ++name_end;

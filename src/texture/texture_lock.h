@@ -3,6 +3,8 @@
 // The texture layer (src/texture/): texture lock, keeping every face's
 // texture where it was on the face, for each face form.
 
+#include <array>
+
 #include "map/axis_rule.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
@@ -17,6 +19,10 @@
 // their text); a classic face is kept (its fields are left as written).
 face_kind lock_face_texture(const char* begin, const char* end, const turn_matrix& turn, const int_triple& offsets,
                             axis_rule rule, face_lock& lock);
+// The same, for a face whose three points are already read: `fields` is
+// just past the third, `end` the line's end.
+face_kind lock_face_fields(const std::array<double, 3> (&points)[3], const char* fields, const char* end,
+                           const turn_matrix& turn, const int_triple& offsets, axis_rule rule, face_lock& lock);
 
 // Brush primitive faces, whose texture matrix ( ( m00 m01 m02 ) ( m10 m11
 // m12 ) ) maps points projected on two axes derived from the face's normal:
