@@ -71,11 +71,12 @@ bool safe_output::open_temporary(const platform::output_target* replaced, std::s
 bool safe_output::write(std::string_view data, std::string& error)
 {
     std::string why;
+    if (kind_ == kind::replace) {
+        if (!writer_) writer_ = std::make_unique<background_writer>(file_);
+        if (!writer_->write(data, why)) return fail("cannot write output", why, error);
+        return true;
+    }
     if (!file_.write_all(data.data(), data.size(), why)) return fail("cannot write output", why, error);
-    // The new map goes to disk while the rest is rewritten, so the flush
-    // before the rename finds little left to do.
-    if (kind_ == kind::replace) file_.start_writeback(written_, data.size());
-    written_ += data.size();
     return true;
 }
 
@@ -85,6 +86,11 @@ bool safe_output::commit(std::string& error)
     if (kind_ == kind::standard_output) {
         kind_ = kind::closed;
         return true;
+    }
+    if (writer_) {
+        const bool written = writer_->finish(why);
+        writer_.reset();
+        if (!written) return fail("cannot write output", why, error);
     }
     if (kind_ == kind::replace && !file_.flush_to_disk(why)) return fail("cannot flush output", why, error);
     if (!file_.close(why)) return fail("cannot close output", why, error);
@@ -97,6 +103,7 @@ bool safe_output::commit(std::string& error)
 
 void safe_output::abandon()
 {
+    writer_.reset(); // stops writing before the file goes
     std::string ignored;
     file_.close(ignored);
     if (!temp_.empty()) platform::remove_file(temp_);

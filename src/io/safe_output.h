@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "io/background_writer.h"
 #include "io/run_system.h"
 #include "platform/platform.h"
 
@@ -44,5 +46,6 @@ private:
     std::string path_;
     std::string target_;
     std::string temp_;
-    std::uint64_t written_ = 0;
+    // Writes the temporary file while the rest of the map is rewritten.
+    std::unique_ptr<background_writer> writer_;
 };

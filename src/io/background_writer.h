@@ -1,0 +1,46 @@
+#pragma once
+
+// Writes a file on a thread of its own, so that the rewrite goes on while
+// the system takes the bytes. Each chunk handed over is copied; while one is
+// being written the next may wait in line, and handing over a third waits
+// until the first is done, so memory stays at two chunks whatever the size
+// of the file.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/platform.h"
+
+class background_writer {
+public:
+    // Writes to `file`, which must stay open until finish() or destruction.
+    explicit background_writer(platform::file& file);
+    background_writer(const background_writer&) = delete;
+    background_writer& operator=(const background_writer&) = delete;
+    // Stops after the chunk being written, dropping any chunk in line.
+    ~background_writer();
+
+    // Hands a chunk over; false, with `why`, when an earlier write failed.
+    bool write(std::string_view data, std::string& why);
+    // Waits until every chunk handed over is written; false, with `why`,
+    // when any failed.
+    bool finish(std::string& why);
+
+private:
+    void run();
+
+    platform::file& file_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string waiting_;      // the chunk in line
+    bool has_waiting_ = false;
+    bool busy_ = false;        // a chunk is being written
+    bool stopping_ = false;
+    std::string error_;        // why a write failed, once one has
+    std::uint64_t written_ = 0;
+    std::thread thread_;       // last: started once everything above is set
+};
