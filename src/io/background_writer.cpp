@@ -12,18 +12,37 @@ background_writer::~background_writer()
     thread_.join();
 }
 
-bool background_writer::write(std::string_view data, std::string& why)
+bool background_writer::wait_for_room(std::unique_lock<std::mutex>& lock, std::string& why)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !has_waiting_ || !error_.empty(); });
-    if (!error_.empty()) {
-        why = error_;
-        return false;
-    }
-    waiting_.assign(data);
+    why = error_;
+    return error_.empty();
+}
+
+void background_writer::queued(std::unique_lock<std::mutex>& lock)
+{
     has_waiting_ = true;
     lock.unlock();
     changed_.notify_all();
+}
+
+bool background_writer::take(byte_buffer& chunk, std::string& why)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!wait_for_room(lock, why)) return false;
+    waiting_.clear();
+    waiting_.swap(chunk);
+    queued(lock);
+    return true;
+}
+
+bool background_writer::write(std::string_view data, std::string& why)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!wait_for_room(lock, why)) return false;
+    waiting_.clear();
+    waiting_.append(data);
+    queued(lock);
     return true;
 }
 
@@ -37,17 +56,17 @@ bool background_writer::finish(std::string& why)
 
 void background_writer::run()
 {
-    std::string chunk;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return has_waiting_ || stopping_; });
         if (stopping_) return;
-        chunk.swap(waiting_);
+        writing_.swap(waiting_);
         has_waiting_ = false;
         busy_ = true;
         lock.unlock();
         changed_.notify_all(); // room for the next chunk
         std::string why;
+        const std::string_view chunk = writing_.view();
         const bool written = file_.write_all(chunk.data(), chunk.size(), why);
         // The new map goes to disk while the rest is rewritten, so the
         // flush before the rename finds little left to do.
@@ -55,11 +74,8 @@ void background_writer::run()
         written_ += chunk.size();
         lock.lock();
         busy_ = false;
-        if (!written) {
-            error_ = why.empty() ? "the write failed" : why;
-            changed_.notify_all();
-            return;
-        }
+        if (!written) error_ = why.empty() ? "the write failed" : why;
         changed_.notify_all();
+        if (!written) return;
     }
 }

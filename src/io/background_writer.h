@@ -1,10 +1,10 @@
 #pragma once
 
 // Writes a file on a thread of its own, so that the rewrite goes on while
-// the system takes the bytes. Each chunk handed over is copied; while one is
-// being written the next may wait in line, and handing over a third waits
-// until the first is done, so memory stays at two chunks whatever the size
-// of the file.
+// the system takes the bytes. Chunks are handed over by trading buffers (or
+// copied); while one is being written the next may wait in line, and handing
+// over a third waits until the first is done, so memory stays at three
+// buffers whatever the size of the file.
 
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "text/byte_buffer.h"
 
 class background_writer {
 public:
@@ -24,7 +25,10 @@ public:
     // Stops after the chunk being written, dropping any chunk in line.
     ~background_writer();
 
-    // Hands a chunk over; false, with `why`, when an earlier write failed.
+    // Hands a chunk over, leaving `chunk` empty; false, with `why`, when an
+    // earlier write failed.
+    bool take(byte_buffer& chunk, std::string& why);
+    // The same for a chunk that stays the caller's (it is copied).
     bool write(std::string_view data, std::string& why);
     // Waits until every chunk handed over is written; false, with `why`,
     // when any failed.
@@ -32,11 +36,16 @@ public:
 
 private:
     void run();
+    // Waits until the chunk in line has gone to be written; false, with
+    // `why`, when a write failed.
+    bool wait_for_room(std::unique_lock<std::mutex>& lock, std::string& why);
+    void queued(std::unique_lock<std::mutex>& lock);
 
     platform::file& file_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::string waiting_;      // the chunk in line
+    byte_buffer waiting_;      // the chunk in line
+    byte_buffer writing_;      // the chunk being written (the thread's own)
     bool has_waiting_ = false;
     bool busy_ = false;        // a chunk is being written
     bool stopping_ = false;

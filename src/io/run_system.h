@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "text/byte_buffer.h"
 
 // Where an output goes (the moved map, or the plan picture). Nothing an
 // open() names changes before commit(); abandon() leaves it as it was.
@@ -18,6 +19,14 @@ public:
     // Each returns false with `error` set to a full message.
     virtual bool open(const std::string& path, std::string& error) = 0;
     virtual bool write(std::string_view data, std::string& error) = 0;
+    // Writes what `chunk` holds and leaves it empty. A sink that writes in
+    // the background trades buffers with it instead of copying.
+    virtual bool take(byte_buffer& chunk, std::string& error)
+    {
+        const bool written = write(chunk.view(), error);
+        chunk.clear();
+        return written;
+    }
     virtual bool commit(std::string& error) = 0;
     virtual void abandon() = 0;
     // Whether an existing output would have been replaced (for messages).

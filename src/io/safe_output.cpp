@@ -80,6 +80,15 @@ bool safe_output::write(std::string_view data, std::string& error)
     return true;
 }
 
+bool safe_output::take(byte_buffer& chunk, std::string& error)
+{
+    if (kind_ != kind::replace) return output_sink::take(chunk, error);
+    std::string why;
+    if (!writer_) writer_ = std::make_unique<background_writer>(file_);
+    if (!writer_->take(chunk, why)) return fail("cannot write output", why, error);
+    return true;
+}
+
 bool safe_output::commit(std::string& error)
 {
     std::string why;

@@ -39,11 +39,12 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
             }
             if (report.says_anything()) result.warnings.add(report, result.context.lines);
             if (buffer.size() >= flush_size || !settings.output) {
-                if (settings.output && !settings.output->write(buffer.view(), result.error)) {
+                if (settings.output && !settings.output->take(buffer, result.error)) {
                     result.end = platform::stop_request() ? pass_end::stopped : pass_end::write_failed;
                     return result;
                 }
                 buffer.clear();
+                buffer.reserve(3 * flush_size); // the buffer taken may have been another
             }
         }
     }
@@ -55,7 +56,7 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
             return result;
         }
     }
-    if (settings.output && !settings.output->write(buffer.view(), result.error))
+    if (settings.output && !settings.output->take(buffer, result.error))
         result.end = platform::stop_request() ? pass_end::stopped : pass_end::write_failed;
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <string_view>
 
 #include "text/build_checks.h"
@@ -70,6 +71,14 @@ public:
     {
         *room(1) = c;
         commit(1);
+    }
+    // Trades storage and contents with another buffer.
+    void swap(byte_buffer& other) noexcept
+    {
+        std::swap(storage_, other.storage_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(room_, other.room_);
     }
 
 private:
