@@ -36,6 +36,11 @@ run() { # side, tool, map, options...
   (cd "$work/$side" && "$tool" "$@" - - 8 -8 16 <"$map" >piped 2>piped-err) || status=$?
   echo "$status" >>"$work/$side/status"
 }
+# Equal byte for byte, or equal but for the version the JSON report names.
+same_part() {
+  cmp -s "$1" "$2" && return 0
+  cmp -s <(sed 's/{"version":"[^"]*"/{"version":""/' "$1") <(sed 's/{"version":"[^"]*"/{"version":""/' "$2")
+}
 for map in bench frac30 faces braces crlf example corpus; do
   for options in "" --texture-lock --keep-case --json --limit=4096 --center --rotate=z:90 --mirror=x \
                  --plan=plan.svg "--center --json --texture-lock --plan=plan.svg"; do
@@ -45,7 +50,7 @@ for map in bench frac30 faces braces crlf example corpus; do
     verdict=same
     for part in moved.map out err status piped piped-err plan.svg; do
       [ -e "$work/old/$part" ] || [ -e "$work/new/$part" ] || continue
-      cmp -s "$work/old/$part" "$work/new/$part" || verdict="DIFFERENT ($part)"
+      same_part "$work/old/$part" "$work/new/$part" || verdict="DIFFERENT ($part)"
     done
     [ "$verdict" = same ] || differences=$((differences + 1))
     printf '%-8s %-48s %s\n' "$map" "${options:-(none)}" "$verdict"

@@ -1,6 +1,7 @@
 // Placing by the map's geometry from the command line: --center, --limit and
 // the report follow brush corners, patches and origins, not the points that
-// merely define planes; and the picture never lands on a map.
+// merely define planes; the picture never lands on a map; and turns find
+// each entity's keys by reading the map ahead.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -317,6 +318,29 @@ TEST_F(geometry_cli, center_brings_the_geometry_centre_within_half_a_grid_step_o
     }
     if (with_examples == 2) GTEST_SKIP() << "the example maps are not at " << utf8(source) << ": only the fixtures were tried";
     if (maps.size() == 4) GTEST_SKIP() << "no editors' maps at " << utf8(shared) << ": the fixtures and examples were tried";
+}
+
+// A light's "angle" is its cone's width when a "target" or "mangle" comes
+// later in the entity: the whole file is read first to know. The entities'
+// braces may be written with CR LF or indented, and faces and comments may
+// stand between the keys.
+TEST_F(geometry_cli, keys_read_ahead_find_their_entity_whatever_the_line_ends)
+{
+    const std::string cone_light = "{\r\n\"classname\" \"light\"\r\n\"angle\" \"45\"\r\n// the target comes later\r\n"
+                                   "\"origin\" \"0 0 0\"\r\n\"target\" \"t1\"\r\n}\r\n";
+    const std::string spot = "  {\n\"classname\" \"light\"\n\"angle\" \"45\"\n\"origin\" \"8 0 0\"\n}\n";
+    const std::string mover = "{\n\"classname\" \"func_door\"\n\"angle\" \"90\"\n{\n"
+                              "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n\"target\" \"x\"\n}\n}\n";
+    write_file(path("lights.map"), world("") + cone_light + spot + mover);
+    const tool_result r = run_tool({"--rotate=z:90", path("lights.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string out = read_file(path("out.map"));
+    // The cone light's angle is a width and stays; the other light and the
+    // door turn with the map (the door's "target" sits inside its brush,
+    // which is no key of the entity).
+    EXPECT_NE(out.find("\"angle\" \"45\"\r\n// the target comes later"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"classname\" \"light\"\n\"angle\" \"135\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"classname\" \"func_door\"\n\"angle\" \"180\""), std::string::npos) << out;
 }
 
 } // namespace

@@ -199,11 +199,13 @@ const char* locked_face_line(const char* p, const char* readable, const rewrite_
 
 // A line by the fast route, for the kinds its first bytes tell: just past
 // the line when it was written, else nullptr with nothing written.
-// `Follow`: the settings' geometry takes the lines written.
-template <bool Follow>
+// `Follow`: the settings' geometry takes the lines written; `Locked`:
+// texture lock is on (a plain move does not pay for asking).
+template <bool Follow, bool Locked>
 [[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
                                                      const rewrite_settings& settings, bool fast_faces, bool turned,
-                                                     map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out)
+                                                     bool mirrored, map_context& context, bounds& b,
+                                                     fast_path::exact_sink* exact, byte_buffer& out)
 {
     switch (kind_from_start(p, context)) {
     case line_kind::structure: {
@@ -225,11 +227,11 @@ template <bool Follow>
         fast_path::face_capture capture;
         fast_path::face_capture* const keep = Follow ? &capture : nullptr;
         const char* next =
-                settings.texture_lock
+                Locked
                         ? (turned ? locked_face_line<true>(p, readable, settings, context, b, exact, out, capture)
                                   : locked_face_line<false>(p, readable, settings, context, b, exact, out, capture))
                 : turned ? fast_path::face_line<true>(p, readable, lowered(true, settings), settings.turn,
-                                                      settings.offsets, settings.turn.mirrors() && context.depth >= 2,
+                                                      settings.offsets, mirrored && context.depth >= 2,
                                                       b, exact, out, keep)
                          : fast_path::face_line<false>(p, readable, lowered(true, settings), settings.turn,
                                                        settings.offsets, false, b, exact, out, keep);
@@ -244,8 +246,9 @@ template <bool Follow>
 
 // The lines of [begin, end), as rewrite_block says; the fast route is taken
 // where it can be when `readable` is the end of what may be read, never
-// when it is nullptr. `Follow`: the settings' geometry takes every line.
-template <bool Follow>
+// when it is nullptr. `Follow`: the settings' geometry takes every line;
+// `Locked`: texture lock is on.
+template <bool Follow, bool Locked>
 std::size_t rewrite_span(const char* const begin, const char* const end, const char* readable,
                          const rewrite_settings& settings, map_context& context, bounds& b, fast_path::exact_sink* exact,
                          byte_buffer& out, line_report& report)
@@ -256,14 +259,15 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
     while (terminated > begin && terminated[-1] != '\n') --terminated;
     // Face lines take the fast route, unless texture lock must see them
     // rewound (under a mirror).
-    const bool fast_faces = !settings.texture_lock || !settings.turn.mirrors();
+    const bool mirrored = settings.turn.mirrors();
+    const bool fast_faces = !settings.texture_lock || !mirrored;
     const bool turned = !settings.turn.identity();
     const char* p = begin;
     while (p < end) {
         ++context.lines;
         if (p < terminated) {
             if (const char* next =
-                        fast_line<Follow>(p, readable, settings, fast_faces, turned, context, b, exact, out)) {
+                        fast_line<Follow, Locked>(p, readable, settings, fast_faces, turned, mirrored, context, b, exact, out)) {
                 p = next;
                 if (Follow && settings.geometry->breach()) break;
                 continue;
@@ -286,9 +290,14 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
 std::size_t rewrite_lines(const char* begin, const char* end, const char* readable, const rewrite_settings& settings,
                           map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out, line_report& report)
 {
+    if (settings.texture_lock) {
+        if (settings.geometry)
+            return rewrite_span<true, true>(begin, end, readable, settings, context, b, exact, out, report);
+        return rewrite_span<false, true>(begin, end, readable, settings, context, b, exact, out, report);
+    }
     if (settings.geometry)
-        return rewrite_span<true>(begin, end, readable, settings, context, b, exact, out, report);
-    return rewrite_span<false>(begin, end, readable, settings, context, b, exact, out, report);
+        return rewrite_span<true, false>(begin, end, readable, settings, context, b, exact, out, report);
+    return rewrite_span<false, false>(begin, end, readable, settings, context, b, exact, out, report);
 }
 
 } // namespace
