@@ -245,7 +245,7 @@ void map_geometry::face_line(std::string_view content)
 void map_geometry::add_face(const vec3d (&points)[3])
 {
     planes_.push_back(plane_from_points(points[0], points[1], points[2]));
-    points_.insert(points_.end(), points, points + 3);
+    for (const vec3d& p : points) points_.push_back(p);
 }
 
 // Groups outside any brush, as in a map of bare faces: their points count.

@@ -138,6 +138,12 @@ std::string stop_request_name(int signal_number);
 // does not fit. (Standard libraries differ in whether they can do this.)
 char* format_fixed(double value, int digits, char* text, char* end);
 
+// The double nearest the decimal number at [text, end) (an optional sign,
+// digits, an optional point and digits, an optional exponent), exactly as
+// strtod gives it in the C locale. (Standard libraries differ in whether
+// they can do this without strtod.)
+double parse_double(const char* text, const char* end);
+
 // The command line as UTF-8 strings, program name first.
 std::vector<std::string> arguments(int argc, char** argv);
 

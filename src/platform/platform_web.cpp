@@ -3,7 +3,9 @@
 // real file fails with a message saying so.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/platform_web.h"
 
@@ -120,6 +122,13 @@ std::string stop_request_name(int) { return {}; }
 std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 void use_binary_standard_streams() {}
+
+// The browser build's library has no from_chars for doubles.
+double parse_double(const char* text, const char* end)
+{
+    const std::string terminated(text, end);
+    return std::strtod(terminated.c_str(), nullptr);
+}
 
 // The C library of the browser build formats doubles exactly.
 char* format_fixed(double value, int digits, char* text, char* end)

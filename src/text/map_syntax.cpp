@@ -1,11 +1,12 @@
 #include "text/map_syntax.h"
 
-#include <cstdlib>
+#include "platform/platform.h"
+
 #include <string>
 
 double number_value(const map_number& n)
 {
-    // Most map numbers are short integers: exact in a double, no strtod.
+    // Most map numbers are short integers: exact in a double.
     if (!n.has_exponent && n.frac_digits.empty() && n.int_digits.size() <= 15) {
         std::int64_t value = 0;
         for (char c : n.int_digits) value = value * 10 + (c - '0');
@@ -16,15 +17,7 @@ double number_value(const map_number& n)
         for (char c : n.int_digits) whole = whole * 10 + (c - '0');
         if (double value; short_decimal_value(n.negative, whole, n.frac_digits, value)) return value;
     }
-    // strtod wants a terminated string; numbers short enough for the stack
-    // buffer (all but freak ones) cost no allocation.
-    char small[64];
-    if (n.text.size() < sizeof small) {
-        std::memcpy(small, n.text.data(), n.text.size());
-        small[n.text.size()] = '\0';
-        return std::strtod(small, nullptr);
-    }
-    return std::strtod(std::string(n.text).c_str(), nullptr);
+    return platform::parse_double(n.text.data(), n.text.data() + n.text.size());
 }
 
 std::string_view trim_line(std::string_view line)
