@@ -197,6 +197,28 @@ const char* locked_face_line(const char* p, const char* readable, const rewrite_
     return next;
 }
 
+// A face line by the fast route, under texture lock or not, turned or not
+// (and rewound, under a mirror, when it is a brush's face). `capture`
+// takes its points for texture lock; `keep`, when given, for the geometry.
+template <bool Locked>
+[[gnu::always_inline]] inline const char* face_line(const char* p, const char* readable,
+                                                     const rewrite_settings& settings, bool turned, bool rewind,
+                                                     map_context& context, bounds& b, fast_path::exact_sink* exact,
+                                                     byte_buffer& out, fast_path::face_capture& capture,
+                                                     fast_path::face_capture* keep)
+{
+    if constexpr (Locked) {
+        if (turned) return locked_face_line<true>(p, readable, settings, context, b, exact, out, capture);
+        return locked_face_line<false>(p, readable, settings, context, b, exact, out, capture);
+    }
+    const bool lower = lowered(true, settings);
+    if (turned)
+        return fast_path::face_line<true>(p, readable, lower, settings.turn, settings.offsets, rewind, b, exact, out,
+                                          keep);
+    return fast_path::face_line<false>(p, readable, lower, settings.turn, settings.offsets, false, b, exact, out,
+                                       keep);
+}
+
 // A line by the fast route, for the kinds its first bytes tell: just past
 // the line when it was written, else nullptr with nothing written.
 // `Follow`: the settings' geometry takes the lines written; `Locked`:
@@ -225,16 +247,8 @@ template <bool Follow, bool Locked>
     case line_kind::groups: {
         if (!fast_faces || context.mode() != line_mode::world) return nullptr;
         fast_path::face_capture capture;
-        fast_path::face_capture* const keep = Follow ? &capture : nullptr;
-        const char* next =
-                Locked
-                        ? (turned ? locked_face_line<true>(p, readable, settings, context, b, exact, out, capture)
-                                  : locked_face_line<false>(p, readable, settings, context, b, exact, out, capture))
-                : turned ? fast_path::face_line<true>(p, readable, lowered(true, settings), settings.turn,
-                                                      settings.offsets, mirrored && context.depth >= 2,
-                                                      b, exact, out, keep)
-                         : fast_path::face_line<false>(p, readable, lowered(true, settings), settings.turn,
-                                                       settings.offsets, false, b, exact, out, keep);
+        const char* next = face_line<Locked>(p, readable, settings, turned, mirrored && context.depth >= 2, context,
+                                             b, exact, out, capture, Follow ? &capture : nullptr);
         if (!next) return nullptr;
         if (context.depth >= 2) ++context.tally.faces;
         if constexpr (Follow) follow_face(p, next, capture, context, *settings.geometry);
