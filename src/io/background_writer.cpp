@@ -1,5 +1,7 @@
 #include "io/background_writer.h"
 
+#include <string_view>
+
 background_writer::background_writer(platform::file& file) : file_(file), thread_([this] { run(); }) {}
 
 background_writer::~background_writer()
@@ -12,37 +14,19 @@ background_writer::~background_writer()
     thread_.join();
 }
 
-bool background_writer::wait_for_room(std::unique_lock<std::mutex>& lock, std::string& why)
-{
-    changed_.wait(lock, [this] { return !has_waiting_ || !error_.empty(); });
-    why = error_;
-    return error_.empty();
-}
-
-void background_writer::queued(std::unique_lock<std::mutex>& lock)
-{
-    has_waiting_ = true;
-    lock.unlock();
-    changed_.notify_all();
-}
-
 bool background_writer::take(byte_buffer& chunk, std::string& why)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!wait_for_room(lock, why)) return false;
+    changed_.wait(lock, [this] { return !has_waiting_ || !error_.empty(); });
+    if (!error_.empty()) {
+        why = error_;
+        return false;
+    }
     waiting_.clear();
     waiting_.swap(chunk);
-    queued(lock);
-    return true;
-}
-
-bool background_writer::write(std::string_view data, std::string& why)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!wait_for_room(lock, why)) return false;
-    waiting_.clear();
-    waiting_.append(data);
-    queued(lock);
+    has_waiting_ = true;
+    lock.unlock();
+    changed_.notify_all();
     return true;
 }
 

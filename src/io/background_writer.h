@@ -1,16 +1,15 @@
 #pragma once
 
 // Writes a file on a thread of its own, so that the rewrite goes on while
-// the system takes the bytes. Chunks are handed over by trading buffers (or
-// copied); while one is being written the next may wait in line, and handing
-// over a third waits until the first is done, so memory stays at three
-// buffers whatever the size of the file.
+// the system takes the bytes. Chunks are handed over by trading buffers;
+// while one is being written the next may wait in line, and handing over a
+// third waits until the first is done, so memory stays at three buffers
+// whatever the size of the file.
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "platform/platform.h"
@@ -28,18 +27,12 @@ public:
     // Hands a chunk over, leaving `chunk` empty; false, with `why`, when an
     // earlier write failed.
     bool take(byte_buffer& chunk, std::string& why);
-    // The same for a chunk that stays the caller's (it is copied).
-    bool write(std::string_view data, std::string& why);
     // Waits until every chunk handed over is written; false, with `why`,
     // when any failed.
     bool finish(std::string& why);
 
 private:
     void run();
-    // Waits until the chunk in line has gone to be written; false, with
-    // `why`, when a write failed.
-    bool wait_for_room(std::unique_lock<std::mutex>& lock, std::string& why);
-    void queued(std::unique_lock<std::mutex>& lock);
 
     platform::file& file_;
     std::mutex mutex_;

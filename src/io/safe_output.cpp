@@ -70,12 +70,13 @@ bool safe_output::open_temporary(const platform::output_target* replaced, std::s
 
 bool safe_output::write(std::string_view data, std::string& error)
 {
-    std::string why;
     if (kind_ == kind::replace) {
-        if (!writer_) writer_ = std::make_unique<background_writer>(file_);
-        if (!writer_->write(data, why)) return fail("cannot write output", why, error);
-        return true;
+        // The writer thread takes buffers of its own: a copy of the text.
+        byte_buffer chunk;
+        chunk.append(data);
+        return take(chunk, error);
     }
+    std::string why;
     if (!file_.write_all(data.data(), data.size(), why)) return fail("cannot write output", why, error);
     return true;
 }

@@ -308,7 +308,7 @@ merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const
     in_writer writer(base, in, decisions, settings, result);
     const std::string base_eol = decisions.line_end.empty() ? "\n" : decisions.line_end;
     auto flush = [&]() {
-        if (output && !out.empty() && !output->write(out.view(), result.error)) result.write_failed = true;
+        if (output && !out.empty() && !output->take(out, result.error)) result.write_failed = true;
         out.clear();
         return !result.write_failed;
     };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -102,6 +103,9 @@ struct face_capture {
     int count = 0; // points on the line; 0 when text stands between the first three
     const char* tail = nullptr;   // just past the third point, in the line
     std::size_t tail_written = 0; // and in what was written of the line
+
+    // Whether the three points were all valued here (no NaN).
+    bool valued() const { return !std::isnan(xyz[0][0]) && !std::isnan(xyz[1][0]) && !std::isnan(xyz[2][0]); }
 };
 
 // A number as the fast route reads a fractional coordinate: sign, whole
@@ -196,7 +200,7 @@ template <bool Turned>
             read_point(open, end, numbers, [](const char* q, plain_number& n) { return read_plain_number(q, n); });
     if (!close) return nullptr;
     moved_value value[3];
-    char* written[4]; // where each number starts, and the end of the last
+    const char* written[3]; // where each number starts
     *w++ = '(';
     for (int i = 0; i < 3; ++i) {
         *w++ = ' ';
@@ -206,11 +210,14 @@ template <bool Turned>
         w = put_moved_decimal(w, n.negative != (turn.sign[u] < 0), n.whole, n.fraction, offsets.at(i), value[i]);
         if (!w) return nullptr;
     }
-    written[3] = w + 1;
-    // Fractions' exact bounds are their text as written.
+    // Fractions' exact bounds are their text as written; a number ends at
+    // the space before the next.
     if (exact)
-        for (int i = 0; i < 3; ++i)
-            exact->decimals->include(i, std::string_view(written[i], static_cast<std::size_t>(written[i + 1] - 1 - written[i])), value[i]);
+        for (int i = 0; i < 3; ++i) {
+            const char* const stop = i < 2 ? written[i + 1] - 1 : w;
+            const std::string_view text(written[i], static_cast<std::size_t>(stop - written[i]));
+            exact->decimals->include(i, text, value[i]);
+        }
     w[0] = ' ';
     w[1] = ')';
     w += 2;
@@ -286,8 +293,7 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // A line of points and text in the world, without quotes, rewritten
 // without looking for its end first: its LF is met on the way (a CR before
 // it is copied as text).
-// `exact`, when given, takes the points as written (whole numbers only: a
-// line with a fraction is left to the general route).
+// `exact`, when given, takes the points as written.
 // `face`, when given, takes the line's first three points as read, and
 // where they end.
 template <bool Turned>

@@ -23,8 +23,6 @@
 
 #include "rewrite/map_rewriter.h"
 
-#include <cmath>
-
 #include "map/exact_bounds.h"
 #include "map/map_geometry.h"
 
@@ -139,11 +137,8 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 void follow_face(const char* begin, const char* next, const fast_path::face_capture& capture,
                  const map_context& context, map_geometry& geometry)
 {
-    const vec3d (&points)[3] = capture.xyz;
-    // NaN marks a number left to the general reading.
-    if (capture.count >= 3 && context.depth >= 2 && !std::isnan(points[0][0]) && !std::isnan(points[1][0]) &&
-        !std::isnan(points[2][0])) {
-        geometry.take_face(points);
+    if (capture.count >= 3 && context.depth >= 2 && capture.valued()) {
+        geometry.take_face(capture.xyz);
         return;
     }
     geometry.take_line(std::string_view(begin, static_cast<std::size_t>(next - begin)));
@@ -169,13 +164,11 @@ const char* locked_face_line(const char* p, const char* readable, const rewrite_
     face_lock lock;
     face_kind kind = face_kind::not_face;
     if (face.count == 3) {
-        const vec3d(&points)[3] = face.xyz;
-        // NaN marks a number too long to value here: the lock reads the line.
-        kind = std::isnan(points[0][0]) || std::isnan(points[1][0]) || std::isnan(points[2][0])
-                       ? lock_face_texture(line.begin, line.end, settings.turn, settings.offsets,
-                                           settings.classic_axes, lock)
-                       : lock_face_fields(points, face.tail, line.end, settings.turn, settings.offsets,
-                                          settings.classic_axes, lock);
+        // A number too long to value here: the lock reads the line.
+        kind = face.valued() ? lock_face_fields(face.xyz, face.tail, line.end, settings.turn, settings.offsets,
+                                                settings.classic_axes, lock)
+                             : lock_face_texture(line.begin, line.end, settings.turn, settings.offsets,
+                                                 settings.classic_axes, lock);
     }
     if (kind != face_kind::locked || (lock.edit_count > 0 && lock.edits[0].begin < face.tail)) {
         out.truncate(start);
@@ -264,8 +257,8 @@ template <bool Follow, bool Locked>
 // `Locked`: texture lock is on.
 template <bool Follow, bool Locked>
 std::size_t rewrite_span(const char* const begin, const char* const end, const char* readable,
-                         const rewrite_settings& settings, map_context& context, bounds& b, fast_path::exact_sink* exact,
-                         byte_buffer& out, line_report& report)
+                         const rewrite_settings& settings, map_context& context, bounds& b,
+                         fast_path::exact_sink* exact, byte_buffer& out, line_report& report)
 {
     // The fast route finds a line's LF as it goes; a last line without one
     // is left to the general route, which knows where it ends.
@@ -280,8 +273,8 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
     while (p < end) {
         ++context.lines;
         if (p < terminated) {
-            if (const char* next =
-                        fast_line<Follow, Locked>(p, readable, settings, fast_faces, turned, mirrored, context, b, exact, out)) {
+            if (const char* next = fast_line<Follow, Locked>(p, readable, settings, fast_faces, turned, mirrored,
+                                                             context, b, exact, out)) {
                 p = next;
                 if (Follow && settings.geometry->breach()) break;
                 continue;
@@ -302,7 +295,8 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
 }
 
 std::size_t rewrite_lines(const char* begin, const char* end, const char* readable, const rewrite_settings& settings,
-                          map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out, line_report& report)
+                          map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out,
+                          line_report& report)
 {
     if (settings.texture_lock) {
         if (settings.geometry)

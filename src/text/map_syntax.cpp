@@ -6,15 +6,11 @@
 
 double number_value(const map_number& n)
 {
-    // Most map numbers are short integers: exact in a double.
-    if (!n.has_exponent && n.frac_digits.empty() && n.int_digits.size() <= 15) {
-        std::int64_t value = 0;
-        for (char c : n.int_digits) value = value * 10 + (c - '0');
-        return static_cast<double>(n.negative ? -value : value);
-    }
     if (!n.has_exponent && n.int_digits.size() <= 15) {
         std::int64_t whole = 0;
         for (char c : n.int_digits) whole = whole * 10 + (c - '0');
+        // Most map numbers are short integers: exact in a double.
+        if (n.frac_digits.empty()) return static_cast<double>(n.negative ? -whole : whole);
         if (double value; short_decimal_value(n.negative, whole, n.frac_digits, value)) return value;
     }
     return platform::parse_double(n.text.data(), n.text.data() + n.text.size());
