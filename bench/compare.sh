@@ -5,9 +5,10 @@
 # nothing but "same" here.
 # Maps: generated ones (the benchmark map, 30% fractional faces, face lines
 # only, brace lines only, CR LF line ends), the example map and the fuzz
-# corpus as one map; each without options and with each option that
-# changes how the map is read (the plan picture compared too), through a
-# file and through standard input.
+# corpus as one map; each without options, with each option that changes
+# how the map is read, with turns, surveys and merges (into the second
+# example map, beside it or not) combined (the plan picture compared too),
+# through a file and through standard input.
 # Usage: bench/compare.sh <old mapshift> <new mapshift> <make_map> [megabytes]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,6 +23,8 @@ grep -E '^[{}]$' "$work/bench.map" >"$work/braces.map"
 sed 's/$/\r/' "$work/bench.map" >"$work/crlf.map"
 cp "$root/examples/courtyard.map" "$work/example.map"
 cat "$root"/fuzz/corpus/* >"$work/corpus.map"
+# The base map of merges.
+cp "$root/examples/annex.map" "$work/base.map"
 
 differences=0
 # Each side runs in a folder of its own with the same file names, so that
@@ -43,7 +46,10 @@ same_part() {
 }
 for map in bench frac30 faces braces crlf example corpus; do
   for options in "" --texture-lock --keep-case --json --limit=4096 --center --rotate=z:90 --mirror=x \
-                 --plan=plan.svg "--center --json --texture-lock --plan=plan.svg"; do
+                 --plan=plan.svg "--center --json --texture-lock --plan=plan.svg" \
+                 "--rotate=z:90 --texture-lock --center --limit=4096" "--about=center --rotate=x:90 --mirror=y --json" \
+                 "--into=$work/base.map" "--into=$work/base.map --beside=+x:64 --rotate=z:90 --texture-lock --json" \
+                 "--into=$work/base.map --beside=-z --center=16 --plan=plan.svg"; do
     rm -f "$work"/{old,new}/plan.svg
     run old "$old" "$work/$map.map" $options
     run new "$new" "$work/$map.map" $options

@@ -6,7 +6,8 @@ import os
 import re
 import sys
 
-# Bottom first; the README's "How the source is laid out" explains each.
+# Bottom first; each folder's README.md says what it is for. The build
+# links them in the same order (CMakeLists.txt, mapshift_layer).
 LAYERS = ["platform", "text", "io", "map", "texture", "rewrite", "place", "merge", "run"]
 
 src = sys.argv[1]
@@ -17,15 +18,25 @@ for folder in sorted(os.listdir(src)):
         problems.append(f"src/{folder} is not a layer; add it to the list in {os.path.basename(__file__)}")
         continue
     for name in sorted(os.listdir(os.path.join(src, folder))):
+        if not name.endswith((".h", ".cpp", ".in")):
+            continue
         component = folder + "/" + name.split(".")[0]
         depends.setdefault(component, set())
         with open(os.path.join(src, folder, name), encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
-                m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+                m = re.match(r'\s*#\s*include\s*([<"])([^">]+)[">]', line)
                 if not m:
                     continue
-                included = m.group(1)
+                bracket, included = m.groups()
                 where = f"src/{folder}/{name}:{number}"
+                parts = re.split(r"[\\/]", included)
+                if ".." in parts or "." in parts:
+                    problems.append(f"{where} includes \"{included}\": a path with . or .. steps around the layers")
+                    continue
+                if bracket == "<":
+                    if len(parts) > 1 and parts[0] in LAYERS:
+                        problems.append(f"{where} includes <{included}>: the project's headers are included with quotes")
+                    continue
                 if "/" not in included:
                     problems.append(f"{where} includes \"{included}\" without its folder")
                     continue

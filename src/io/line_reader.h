@@ -29,6 +29,16 @@ bool input_changed(const platform::file& input, const platform::file_state& befo
 // `checked`.
 bool nul_near_start(std::string_view text, std::uint64_t& checked);
 
+// What follows a reading of a map without being the reader: it is given
+// whole lines in order, each with its line end (the map's last may lack one).
+class line_listener {
+public:
+    virtual void take(std::string_view lines) = 0;
+
+protected:
+    ~line_listener() = default;
+};
+
 // Splits a file into lines, each with its LF if it has one. Reads in large
 // blocks; memory grows only with the longest line.
 class line_reader {

@@ -1,9 +1,5 @@
 #include "map/entity_survey.h"
 
-#include <optional>
-
-#include "io/line_reader.h"
-#include "map/map_context.h"
 #include "text/map_syntax.h"
 
 namespace {
@@ -35,47 +31,49 @@ void note(entity_facts& facts, std::string_view key, std::string_view value)
 
 } // namespace
 
-bool survey_entities(platform::file& input, std::vector<entity_facts>& entities, std::string& error)
+void entity_survey::take(std::string_view lines)
 {
-    entities.clear();
-    line_reader reader(input);
-    map_context context;
-    entity_facts facts;
-    // A line that took the depth from `depth_before` to where it is.
-    auto followed = [&](int depth_before) {
-        if (depth_before == 0 && context.depth == 1) facts = entity_facts{};
-        if (depth_before == 1 && context.depth == 0) entities.push_back(facts);
-    };
-    while (std::optional<padded_lines> block = reader.next_lines()) {
-        const char* p = block->text().data();
-        const char* const end = p + block->text().size();
-        while (p < end) {
-            const char* const nl = find_char(p, end, '\n');
-            const std::string_view line(p, static_cast<std::size_t>(nl - p));
-            p = nl == end ? end : nl + 1;
-            const int depth_before = context.depth;
-            // Once the first line is known, face and comment lines (most of
-            // a map) neither open nor close a block nor hold a key, and a
-            // lone brace only opens or closes one.
-            if (context.seen_content && !line.empty()) {
-                if (line[0] == '(' || (line[0] == '/' && line.starts_with("//"))) continue;
-                if ((line[0] == '{' || line[0] == '}') && (line.size() == 1 || line == "{\r" || line == "}\r")) {
-                    context.observe_brace(line[0]);
-                    followed(depth_before);
-                    continue;
-                }
-            }
-            const std::string_view trimmed = trim_line(line);
-            if (context.observe(trimmed)) {
-                followed(depth_before);
-                continue;
-            }
-            std::string_view key, value;
-            if (context.depth == 1 && pair_of(trimmed, key, value)) note(facts, key, value);
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    while (p < end) {
+        const char* const nl = find_char(p, end, '\n');
+        take_line(std::string_view(p, static_cast<std::size_t>(nl - p)));
+        p = nl == end ? end : nl + 1;
+    }
+}
+
+void entity_survey::take_line(std::string_view line)
+{
+    const int depth_before = context_.depth;
+    // Once the first line is known, face and comment lines (most of a map)
+    // neither open nor close a block nor hold a key, and a lone brace only
+    // opens or closes one.
+    if (context_.seen_content && !line.empty()) {
+        if (line[0] == '(' || (line[0] == '/' && line.starts_with("//"))) return;
+        if ((line[0] == '{' || line[0] == '}') && (line.size() == 1 || line == "{\r" || line == "}\r")) {
+            context_.observe_brace(line[0]);
+            followed(depth_before);
+            return;
         }
     }
-    if (context.depth > 0) entities.push_back(facts);
-    error = reader.error();
-    if (!error.empty() || platform::stop_request()) return false;
-    return input.rewind(error);
+    const std::string_view trimmed = trim_line(line);
+    if (context_.observe(trimmed)) {
+        followed(depth_before);
+        return;
+    }
+    std::string_view key, value;
+    if (context_.depth == 1 && pair_of(trimmed, key, value)) note(facts_, key, value);
+}
+
+void entity_survey::followed(int depth_before)
+{
+    if (depth_before == 0 && context_.depth == 1) facts_ = entity_facts{};
+    if (depth_before == 1 && context_.depth == 0) entities_.push_back(facts_);
+}
+
+std::vector<entity_facts> entity_survey::finish()
+{
+    if (context_.depth > 0) entities_.push_back(facts_);
+    context_ = map_context{};
+    return std::move(entities_);
 }

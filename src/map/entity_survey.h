@@ -5,9 +5,10 @@
 // decide what its other keys mean.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "map/map_context.h"
 
 struct entity_facts {
     std::string classname;
@@ -17,6 +18,20 @@ struct entity_facts {
     bool parallel = false; // "parallel" "1": its "light_center" is a world direction
 };
 
-// Reads a whole regular file once and goes back to its start. False, with
-// `error` set (empty on a stop request), when it could not be read.
-bool survey_entities(platform::file& input, std::vector<entity_facts>& entities, std::string& error);
+// Learns each entity's facts from the map's lines, given in order.
+class entity_survey {
+public:
+    // Whole lines, each with its line end (the map's last may lack one).
+    void take(std::string_view lines);
+    // The facts of every entity, in the map's order.
+    std::vector<entity_facts> finish();
+
+private:
+    void take_line(std::string_view line);
+    // A line that took the depth from `depth_before` to where it is.
+    void followed(int depth_before);
+
+    map_context context_;
+    entity_facts facts_;
+    std::vector<entity_facts> entities_;
+};

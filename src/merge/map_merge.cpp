@@ -108,7 +108,7 @@ const char* form_name(map_form form)
     return "without brushes";
 }
 
-merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool points)
+merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool points, line_listener* also)
 {
     std::uint64_t checked = 0; // bytes looked at for a NUL
     merge_survey s;
@@ -121,6 +121,7 @@ merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool 
         const int depth_before = context.depth;
         s.looks_binary |= nul_near_start(line, checked);
         if (geometry) geometry->take(line);
+        if (also) also->take(line);
         if (points) {
             ignored.clear();
             const line_report report = rewrite_line(line, still, context, s.box, ignored);

@@ -59,8 +59,9 @@ struct merge_survey {
 };
 
 // Reads a map once. With `geometry`, let it take the map's lines; with
-// `points` (BASE), also find its points' bounds.
-merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool points);
+// `points` (BASE), also find its points' bounds; `also`, when given, is
+// handed every line as well.
+merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool points, line_listener* also = nullptr);
 
 // Why two maps cannot be merged, or empty.
 std::string merge_refusal(const merge_survey& base, const std::string& base_name, const merge_survey& in,

@@ -3,7 +3,7 @@
 // What a rewrite is asked to do, and what one line of it reports: the types
 // the rewriter and the writers below it share.
 
-#include "map/axis_rule.h"
+#include "texture/axis_rule.h"
 #include "map/entity_survey.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "map/axis_rule.h"
+#include "texture/axis_rule.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
 

@@ -9,8 +9,6 @@
 #include "io/safe_output.h"
 #include "map/bounds.h"
 #include "map/map_geometry.h"
-#include "map/entity_survey.h"
-#include "map/map_survey.h"
 #include "merge/map_merge.h"
 #include "merge/overlap.h"
 #include "place/placement.h"
@@ -19,6 +17,8 @@
 #include "rewrite/map_pass.h"
 #include "rewrite/warnings.h"
 #include "run/command_line.h"
+#include "run/input_survey.h"
+#include "run/run_plan.h"
 #include "run/run_report.h"
 #include "run/version.h"
 
@@ -64,7 +64,8 @@ public:
     int run();
 
 private:
-    bool place(platform::file& input, rewrite_settings& settings);
+    bool survey(platform::file& input, input_survey& survey, merge_survey& in);
+    bool place(const geometry_bounds& found, rewrite_settings& settings);
     bool fail_turn(const int_triple& about);
     bool turned_in_place(const turn_matrix& turn, const geometry_bounds& b, geometry_bounds& turned);
     bool place_beside(const geometry_bounds& in, const geometry_bounds& base, rewrite_settings& settings);
@@ -76,7 +77,8 @@ private:
     }
     bool check_limit_first(platform::file& input, const rewrite_settings& settings);
     int move(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
-    int merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings);
+    int merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings,
+              const merge_survey& in, const geometry_bounds& in_found);
     bool read_again(const line_reader& reader, platform::file& input);
     void note_findings(const bounds& moved, const map_geometry& geometry);
     int write_outputs(const plan_view& view);
@@ -157,22 +159,14 @@ private:
 };
 
 // The move: p -> turn·(p - about) + about + offsets, the offsets being
-// those given plus what --center adds. --center and --about=center first
-// read the map's geometry. Sets the settings' turn and translation.
-bool map_run::place(platform::file& input, rewrite_settings& settings)
+// those given plus what --center adds to centre `found`, the geometry the
+// survey read (for --center and --about=center). Sets the settings' turn
+// and translation.
+bool map_run::place(const geometry_bounds& found, rewrite_settings& settings)
 {
     settings.turn = command_.turn;
-    int_triple about = command_.about;
-    geometry_bounds found;
-    if (command_.center_grid || command_.about_center) {
-        line_reader reader(input);
-        map_geometry geometry;
-        geometry_pass(reader, geometry);
-        if (!read_again(reader, input)) return false;
-        found = geometry.bounds();
-        if (command_.about_center) about = rounded_centre(found);
-    }
-    about_ = about;
+    about_ = command_.about_center ? rounded_centre(found) : command_.about;
+    const int_triple& about = about_;
     int_triple applied = command_.offsets, translation;
     // With --beside the map is placed against the base map (in merge());
     // --center then gives only the grid its centres line up on.
@@ -407,6 +401,29 @@ std::string plan_clash(const command_line& command, bool map_on_stdout)
     return {};
 }
 
+// The one reading of the input before it is written: what the survey
+// needs and, for a merge, what the merge must know of it. False, having
+// failed or stopped, when it could not be read.
+bool map_run::survey(platform::file& input, input_survey& survey, merge_survey& in)
+{
+    std::string error;
+    if (!command_.base_path.empty()) {
+        line_reader reader(input);
+        in = survey_for_merge(reader, survey.needs().geometry ? &survey.geometry : nullptr, false, &survey);
+        error = reader.error();
+        if (error.empty() && !platform::stop_request()) input.rewind(error);
+    } else if (survey.needs().any()) {
+        read_survey(input, survey, error);
+    }
+    if (platform::stop_request()) {
+        status_ = stop();
+        return false;
+    }
+    if (error.empty()) return true;
+    fail("cannot read input '" + command_.input_path + "': " + error);
+    return false;
+}
+
 int map_run::run()
 {
     const bool map_on_stdout = command_.output_path == "-" && !command_.dry_run;
@@ -418,49 +435,36 @@ int map_run::run()
     platform::file input;
     platform::file_state input_before;
     if (!system_.open_input(command_.input_path, input, input_before, error)) return fail(error);
-    if (!command_.base_path.empty() && !input_before.regular)
-        return fail(exit_usage, "--into reads the map to merge twice (once to learn its names), and " +
-                                        input_name(command_.input_path) + " can be read only once; give a file");
-    if (command_.center_grid && !input_before.regular)
-        return fail(exit_usage, "--center reads the input twice to find its centre, and " +
-                                        input_name(command_.input_path) + " can be read only once; give a file");
-    if (command_.limit && map_on_stdout && !input_before.regular)
-        return fail(exit_usage, "--limit reads the input twice when the map goes to standard output, and " +
-                                        input_name(command_.input_path) + " can be read only once; give a file");
+    const run_plan plan = plan_run(command_, map_on_stdout, input_before.regular);
+    if (!plan.needs_file.empty() && !input_before.regular)
+        return fail(exit_usage, std::string(plan.needs_file) + ", and " + input_name(command_.input_path) +
+                                    " can be read only once; give a file");
 
-    if (command_.about_center && !input_before.regular)
-        return fail(exit_usage, "--about=center reads the input twice to find its centre, and " +
-                                        input_name(command_.input_path) + " can be read only once; give a file");
-
+    input_survey found(plan.survey);
+    merge_survey in;
+    if (!survey(input, found, in)) return status_;
     rewrite_settings settings{command_.offsets, command_.keep_case, command_.texture_lock};
-    if (!place(input, settings)) return platform::stop_request() ? stop() : status_;
+    if (!place(found.geometry.bounds(), settings)) return status_;
     // Keys that hold directions turn with the map; what a key means may
-    // depend on keys after it, so a file is read once more first.
-    if (!settings.turn.identity() && input_before.regular) {
-        if (!survey_entities(input, entities_, error)) {
-            if (platform::stop_request()) return stop();
-            return fail("cannot read input '" + command_.input_path + "': " + error);
-        }
+    // depend on keys after it, which the survey has read.
+    if (plan.survey.entities) {
+        entities_ = found.entities();
         settings.entities = &entities_;
     }
-    if (command_.classic_axes) {
-        settings.classic_axes = *command_.classic_axes;
-    } else if (command_.texture_lock && input_before.regular &&
-               !survey_axis_rule(input, settings.classic_axes, error)) {
-        if (platform::stop_request()) return stop();
-        return fail("cannot read input '" + command_.input_path + "': " + error);
-    }
-    if (command_.limit && map_on_stdout && !check_limit_first(input, settings)) {
+    if (command_.classic_axes) settings.classic_axes = *command_.classic_axes;
+    else if (plan.survey.axis_rule) settings.classic_axes = found.classic_axes();
+    if (plan.limit_first && !check_limit_first(input, settings)) {
         if (platform::stop_request()) return stop();
         if (!report_.breach) return status_;
         return fail(exit_beyond_limit,
                     limit_message(input_name(command_.input_path), *report_.breach, *command_.limit));
     }
-    if (!command_.base_path.empty()) return merge(input, input_before, settings);
+    if (!command_.base_path.empty()) return merge(input, input_before, settings, in, found.geometry.bounds());
     return move(input, input_before, settings);
 }
 
-int map_run::merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings)
+int map_run::merge(platform::file& input, const platform::file_state& before, const rewrite_settings& settings,
+                   const merge_survey& in, const geometry_bounds& in_found)
 {
     std::string error;
     platform::file base_file;
@@ -472,15 +476,11 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     const bool drawn = !command_.plan_path.empty();
     map_geometry base_geometry(drawn, true);
     if (command_.limit) base_geometry.watch_limit(*command_.limit);
-    map_geometry in_found;
-    merge_survey base, in;
+    merge_survey base;
     {
         line_reader base_reader(base_file);
         base = survey_for_merge(base_reader, &base_geometry, true);
-        line_reader in_reader(input);
-        in = survey_for_merge(in_reader, command_.beside ? &in_found : nullptr, false);
         if (!base_reader.error().empty()) return fail("cannot read base map '" + command_.base_path + "': " + base_reader.error());
-        if (!in_reader.error().empty()) return fail("cannot read input '" + command_.input_path + "': " + in_reader.error());
     }
     if (platform::stop_request()) return stop();
     if (base.out_of_range_line)
@@ -493,7 +493,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     report_.base_geometry = base_geometry.bounds();
     if (base.looks_binary) warnings_.binary_inputs.push_back(command_.base_path);
     rewrite_settings placed = settings;
-    if (command_.beside && !place_beside(in_found.bounds(), base_geometry.bounds(), placed)) return status_;
+    if (command_.beside && !place_beside(in_found, base_geometry.bounds(), placed)) return status_;
     if (base_geometry.breach()) {
         // The picture shows the base map beyond the limit, and the map where it would go.
         if (!input.rewind(error)) return fail("cannot read the maps again: " + error);

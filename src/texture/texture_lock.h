@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "map/axis_rule.h"
+#include "texture/axis_rule.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
 #include "texture/texture_edit.h"

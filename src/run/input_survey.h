@@ -1,0 +1,47 @@
+#pragma once
+
+// What a run must know of its input map before it writes it, learnt in one
+// reading: where its geometry stands, each entity's facts, and the axis rule
+// of its compiler family.
+
+#include <string>
+#include <vector>
+
+#include "io/line_reader.h"
+#include "map/entity_survey.h"
+#include "map/map_geometry.h"
+#include "platform/platform.h"
+#include "texture/axis_rule_survey.h"
+
+struct survey_needs {
+    bool geometry = false;  // --center, --about=center, --beside
+    bool entities = false;  // a turn: what an entity's keys mean may depend on keys after them
+    bool axis_rule = false; // --texture-lock without --axis-rule
+    bool any() const { return geometry || entities || axis_rule; }
+};
+
+// Follows a reading of the input and keeps what the needs ask for. The
+// geometry is fed by whoever reads (in blocks, or a merge's survey in lines);
+// the rest listens to every line.
+class input_survey : public line_listener {
+public:
+    explicit input_survey(const survey_needs& needs) : needs_(needs) {}
+
+    void take(std::string_view lines) override;
+    const survey_needs& needs() const { return needs_; }
+    // The facts of every entity (empty unless asked for); call once, at the end.
+    std::vector<entity_facts> entities() { return entities_.finish(); }
+    axis_rule classic_axes() const { return axis_rule_.rule(); }
+
+    map_geometry geometry;
+
+private:
+    survey_needs needs_;
+    entity_survey entities_;
+    axis_rule_survey axis_rule_;
+};
+
+// Reads a whole regular file once for what `survey` needs, and goes back to
+// its start. False, with `error` set (empty on a stop request), when it could
+// not be read.
+bool read_survey(platform::file& input, input_survey& survey, std::string& error);
