@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "run/command_line.h"
+#include "run/option_table.h"
+#include "source_paths.h"
 
 namespace {
 
@@ -66,6 +73,62 @@ TEST(parse_command_line, bad_offset_message_names_the_argument)
 {
     const parsed_command p = parse({"a", "b", "1", "2", "zz"});
     EXPECT_EQ(p.message, "z offset 'zz' is not an integer");
+}
+
+} // namespace
+
+namespace {
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The --words of a text that name options of this tool: a word of a command
+// run with another program (cmake --build, ctest --test-dir...) is not one.
+std::set<std::string> options_named(const std::string& text)
+{
+    static const std::set<std::string> other_programs = {"cmake", "ctest", "emcmake", "xcode-select", "bash", "valgrind"};
+    const std::regex separators("&&|\\|\\||[|;`]");
+    const std::regex option_word("(^|[^A-Za-z0-9-])(--[a-z][a-z-]*)");
+    std::set<std::string> named;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        for (std::sregex_token_iterator part(line.begin(), line.end(), separators, -1), end; part != end; ++part) {
+            const std::string segment = *part;
+            const std::size_t first = segment.find_first_not_of(' ');
+            const std::string program = first == std::string::npos ? "" : segment.substr(first, segment.find(' ', first) - first);
+            if (other_programs.count(program)) continue;
+            for (std::sregex_iterator m(segment.begin(), segment.end(), option_word), stop; m != stop; ++m)
+                named.insert((*m)[2]);
+        }
+    }
+    return named;
+}
+
+TEST(option_table, manual_page_and_readme_name_exactly_its_options)
+{
+    std::set<std::string> table;
+    for (const option_spec& option : option_table()) table.insert(std::string(option.name));
+    std::string manual = read_text(std::string(source_dir) + "/man/mapshift.1.in");
+    ASSERT_FALSE(manual.empty());
+    manual = std::regex_replace(manual, std::regex("\\\\-"), "-");
+    const std::string readme = read_text(std::string(source_dir) + "/README.md");
+    ASSERT_FALSE(readme.empty());
+    EXPECT_EQ(options_named(manual), table) << "the manual page";
+    EXPECT_EQ(options_named(readme), table) << "the README";
+    const std::string help = help_text("mapshift");
+    EXPECT_EQ(options_named(help), table) << "--help";
+}
+
+TEST(option_table, words_of_other_programs_are_not_options)
+{
+    const std::set<std::string> named =
+        options_named("cmake --build build && ./build/mapshift --json a b 1 2 3\nsee `--plan=FILE` or `ctest --test-dir b`\n");
+    EXPECT_EQ(named, (std::set<std::string>{"--json", "--plan"}));
 }
 
 } // namespace

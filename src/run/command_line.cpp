@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/option_table.h"
 #include "text/map_syntax.h"
 
 namespace {
@@ -116,100 +117,124 @@ struct option_reader {
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const std::string_view value = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
+        const option_spec* option = find_option(name);
+        if (!option) return refuse("unknown option '" + std::string(arg) + "' (see --help)");
         // Turns and mirrors add up, in order; every other option is one setting.
-        const bool repeatable = name == "--rotate" || name == "--mirror";
         for (const auto& [seen_name, seen_value] : seen) {
-            if (!repeatable && seen_name == name && seen_value != arg)
+            if (!option->repeatable && seen_name == name && seen_value != arg)
                 return refuse("option " + std::string(name) + " is given twice with different values ('" +
                               std::string(seen_value) + "' and '" + std::string(arg) + "')");
         }
         seen.emplace_back(name, arg);
+        if (!option->takes_value && equals != std::string_view::npos)
+            return refuse("option " + std::string(name) + " takes no value");
+        return apply(option->id, arg, value, equals != std::string_view::npos);
+    }
+
+    bool apply(option_id id, std::string_view arg, std::string_view value, bool has_value)
+    {
         command_line& c = parsed.command;
-        const bool has_value = equals != std::string_view::npos;
-        if (name == "--help" || name == "-h" || name == "--version" || name == "--keep-case" ||
-            name == "--texture-lock" || name == "--dry-run" || name == "--json") {
-            if (has_value) return refuse("option " + std::string(name) + " takes no value");
-            if (name == "--keep-case") c.keep_case = true;
-            else if (name == "--texture-lock") c.texture_lock = true;
-            else if (name == "--dry-run") c.dry_run = true;
-            else if (name == "--json") c.json = true;
-            else if (name == "--version") version = true;
-            else help = true;
-            return true;
-        }
-        if (name == "--axis-rule") {
-            if (value == "largest") c.classic_axes = axis_rule::largest;
-            else if (value == "margin") c.classic_axes = axis_rule::margin;
-            else return refuse("option '" + std::string(arg) + "' takes =largest or =margin (see --help)");
-            return true;
-        }
-        if (name == "--center") {
-            std::int32_t grid = 1;
-            if (has_value && !parse_positive(value, grid))
-                return refuse("option '" + std::string(arg) + "' takes a positive whole number as its grid");
-            c.center_grid = grid;
-            return true;
-        }
-        if (name == "--limit") {
-            std::int32_t limit = 0;
-            if (!has_value || !parse_positive(value, limit))
-                return refuse("option '" + std::string(arg) + "' takes =N, a positive whole number");
-            c.limit = limit;
-            return true;
-        }
-        if (name == "--into") {
-            if (value.empty()) return refuse("option '" + std::string(arg) + "' takes =BASE.map");
-            c.base_path = value;
-            return true;
-        }
-        if (name == "--rotate") {
-            const int axis = value.size() > 2 && value[1] == ':' ? axis_index(value.substr(0, 1)) : -1;
-            const int quarters = axis < 0 ? -1 : quarter_turns(value.substr(2));
-            if (quarters < 0)
-                return refuse("option '" + std::string(arg) + "' takes =AXIS:DEGREES, AXIS x, y or z and DEGREES "
-                              "90, 180, 270 or -90");
-            c.turn.rotate(axis, quarters);
-            c.turned = true;
-            return true;
-        }
-        if (name == "--mirror") {
-            const int axis = axis_index(value);
-            if (axis < 0) return refuse("option '" + std::string(arg) + "' takes =x, =y or =z");
-            c.turn.mirror(axis);
-            c.turned = true;
-            return true;
-        }
-        if (name == "--beside") {
-            const std::size_t colon = value.find(':');
-            const std::string_view side = value.substr(0, colon);
-            command_line::beside_place place;
-            place.axis = side.size() == 2 && (side[0] == '+' || side[0] == '-') ? axis_index(side.substr(1)) : -1;
-            place.side = side.empty() || side[0] == '+' ? 1 : -1;
-            bool ignored = false;
-            std::string why;
-            if (place.axis < 0 || (colon != std::string_view::npos &&
-                                   (!parse_offset(value.substr(colon + 1), place.gap, why, &ignored) || ignored ||
-                                    value.size() == colon + 1 || is_c_space(value[colon + 1]))))
-                return refuse("option '" + std::string(arg) + "' takes =SIDE or =SIDE:GAP, SIDE one of +x, -x, +y, "
-                              "-y, +z, -z and GAP a whole number of units");
-            c.beside = place;
-            return true;
-        }
-        if (name == "--about") {
-            if (value == "center") {
-                c.about_center = true;
-                return true;
-            }
-            if (!parse_point(value, c.about))
-                return refuse("option '" + std::string(arg) + "' takes =X,Y,Z (whole numbers) or =center");
-            return true;
-        }
-        if (name == "--plan") {
-            if (value.empty()) return refuse("option '" + std::string(arg) + "' takes =FILE.svg");
-            c.plan_path = value;
-            return true;
+        switch (id) {
+        case option_id::keep_case: c.keep_case = true; return true;
+        case option_id::texture_lock: c.texture_lock = true; return true;
+        case option_id::dry_run: c.dry_run = true; return true;
+        case option_id::json: c.json = true; return true;
+        case option_id::version: version = true; return true;
+        case option_id::help: help = true; return true;
+        case option_id::axis_rule: return read_axis_rule(arg, value);
+        case option_id::center: return read_center(arg, value, has_value);
+        case option_id::limit: return read_limit(arg, value, has_value);
+        case option_id::into: return read_path(arg, value, "=BASE.map", c.base_path);
+        case option_id::plan: return read_path(arg, value, "=FILE.svg", c.plan_path);
+        case option_id::rotate: return read_rotate(arg, value);
+        case option_id::mirror: return read_mirror(arg, value);
+        case option_id::beside: return read_beside(arg, value);
+        case option_id::about: return read_about(arg, value);
         }
         return refuse("unknown option '" + std::string(arg) + "' (see --help)");
+    }
+
+    bool read_axis_rule(std::string_view arg, std::string_view value)
+    {
+        if (value == "largest") parsed.command.classic_axes = axis_rule::largest;
+        else if (value == "margin") parsed.command.classic_axes = axis_rule::margin;
+        else return refuse("option '" + std::string(arg) + "' takes =largest or =margin (see --help)");
+        return true;
+    }
+
+    bool read_center(std::string_view arg, std::string_view value, bool has_value)
+    {
+        std::int32_t grid = 1;
+        if (has_value && !parse_positive(value, grid))
+            return refuse("option '" + std::string(arg) + "' takes a positive whole number as its grid");
+        parsed.command.center_grid = grid;
+        return true;
+    }
+
+    bool read_limit(std::string_view arg, std::string_view value, bool has_value)
+    {
+        std::int32_t limit = 0;
+        if (!has_value || !parse_positive(value, limit))
+            return refuse("option '" + std::string(arg) + "' takes =N, a positive whole number");
+        parsed.command.limit = limit;
+        return true;
+    }
+
+    bool read_path(std::string_view arg, std::string_view value, std::string_view form, std::string& path)
+    {
+        if (value.empty()) return refuse("option '" + std::string(arg) + "' takes " + std::string(form));
+        path = value;
+        return true;
+    }
+
+    bool read_rotate(std::string_view arg, std::string_view value)
+    {
+        const int axis = value.size() > 2 && value[1] == ':' ? axis_index(value.substr(0, 1)) : -1;
+        const int quarters = axis < 0 ? -1 : quarter_turns(value.substr(2));
+        if (quarters < 0)
+            return refuse("option '" + std::string(arg) + "' takes =AXIS:DEGREES, AXIS x, y or z and DEGREES "
+                          "90, 180, 270 or -90");
+        parsed.command.turn.rotate(axis, quarters);
+        parsed.command.turned = true;
+        return true;
+    }
+
+    bool read_mirror(std::string_view arg, std::string_view value)
+    {
+        const int axis = axis_index(value);
+        if (axis < 0) return refuse("option '" + std::string(arg) + "' takes =x, =y or =z");
+        parsed.command.turn.mirror(axis);
+        parsed.command.turned = true;
+        return true;
+    }
+
+    bool read_beside(std::string_view arg, std::string_view value)
+    {
+        const std::size_t colon = value.find(':');
+        const std::string_view side = value.substr(0, colon);
+        command_line::beside_place place;
+        place.axis = side.size() == 2 && (side[0] == '+' || side[0] == '-') ? axis_index(side.substr(1)) : -1;
+        place.side = side.empty() || side[0] == '+' ? 1 : -1;
+        bool ignored = false;
+        std::string why;
+        if (place.axis < 0 || (colon != std::string_view::npos &&
+                               (!parse_offset(value.substr(colon + 1), place.gap, why, &ignored) || ignored ||
+                                value.size() == colon + 1 || is_c_space(value[colon + 1]))))
+            return refuse("option '" + std::string(arg) + "' takes =SIDE or =SIDE:GAP, SIDE one of +x, -x, +y, "
+                          "-y, +z, -z and GAP a whole number of units");
+        parsed.command.beside = place;
+        return true;
+    }
+
+    bool read_about(std::string_view arg, std::string_view value)
+    {
+        if (value == "center") {
+            parsed.command.about_center = true;
+            return true;
+        }
+        if (!parse_point(value, parsed.command.about))
+            return refuse("option '" + std::string(arg) + "' takes =X,Y,Z (whole numbers) or =center");
+        return true;
     }
 
     bool help = false;
@@ -292,52 +317,8 @@ std::string help_text(std::string_view program)
            "  <y offset>      fine, and -- ends the options before them\n"
            "  <z offset>\n"
            "\n"
-           "Options:\n"
-           "  --texture-lock  change each face's texture offsets so that its texture\n"
-           "                  moves with it instead of sliding across it\n"
-           "  --axis-rule=largest, --axis-rule=margin\n"
-           "                  how --texture-lock picks the texture axes of classic\n"
-           "                  faces, as the map's compiler does: 'largest' normal\n"
-           "                  component (compilers of maps without patches or brush\n"
-           "                  primitives), or 'margin' (an axis must win by 0.0001;\n"
-           "                  compilers of maps with patchDef2 or brushDef blocks).\n"
-           "                  By default the map decides: 'margin' if it holds such a\n"
-           "                  block. Standard input is read once, so it gets\n"
-           "                  'largest' unless this option says otherwise.\n"
-           "  --keep-case     keep letters as written (by default every line that\n"
-           "                  holds a '(' is lowercased)\n"
-           "  --center, --center=GRID\n"
-           "                  also move the centre of the map's geometry (brush\n"
-           "                  corners, patch control points, entity origins) to the\n"
-           "                  origin, on a grid of GRID units (default 1); the\n"
-           "                  offsets given are added to that. Reads the input twice,\n"
-           "                  so not for standard input\n"
-           "  --limit=N       fail (status 3, no file changed) if the moved geometry\n"
-           "                  reaches outside -N..N on any axis\n"
-           "  --dry-run       do everything but write the output map\n"
-           "  --json          print a JSON report instead of the summary line\n"
-           "  --plan=FILE.svg write a top-down picture of the map before and after\n"
-           "                  the move (never over one of the maps)\n"
-           "  --rotate=AXIS:DEGREES\n"
-           "                  turn the map about AXIS (x, y or z) by 90, 180, 270 or\n"
-           "                  -90 degrees, counterclockwise seen from the axis's\n"
-           "                  positive end (z:90 takes +x to +y); exact, before the\n"
-           "                  offsets; may be given again, turns apply in order\n"
-           "  --mirror=AXIS   negate that coordinate (in order with the turns); faces\n"
-           "                  and patches are wound to keep facing out\n"
-           "  --about=X,Y,Z, --about=center\n"
-           "                  the point turns and mirrors go about (default 0,0,0);\n"
-           "                  center: the centre of the map's geometry, whole units\n"
-           "  --beside=SIDE[:GAP]\n"
-           "                  with --into: place the map against BASE on SIDE (+x, -x,\n"
-           "                  +y, -y, +z or -z), GAP units apart (default 0), centres\n"
-           "                  lined up across and floors level; the offsets given are\n"
-           "                  added to that\n"
-           "  --into=BASE.map write BASE with the moved map merged into it: its world\n"
-           "                  brushes join BASE's world, its entities follow BASE's,\n"
-           "                  and names they share are renamed (both read twice)\n"
-           "  -h, --help      show this help\n"
-           "  --version       show the version\n"
+           "Options:\n" +
+           option_help() +
            "\n"
            "Exit status: 0 success (warnings may have been printed), 1 the run failed\n"
            "(no output file was changed), 2 bad arguments, 3 the moved map reaches\n"
