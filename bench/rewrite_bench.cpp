@@ -26,7 +26,7 @@ void rewrite_blocks(benchmark::State& state, const std::string& line)
     const padded_copy block(block_of(line));
     byte_buffer out;
     for (auto _ : state) {
-        map_context context;
+        rewrite_context context;
         bounds b = bounds_init();
         out.clear();
         line_report report;
@@ -38,7 +38,7 @@ void rewrite_blocks(benchmark::State& state, const std::string& line)
 
 void rewrite_single_lines(benchmark::State& state, const std::string& line)
 {
-    map_context context;
+    rewrite_context context;
     bounds b = bounds_init();
     byte_buffer out;
     rewrite_line("{\n", settings, context, b, out); // the map's first line, as in a real run

@@ -59,7 +59,7 @@ std::string spaced_signs(std::string_view text)
 void check_paths_agree(std::string_view content, const rewrite_settings& settings)
 {
     const std::string with_lf = std::string(content) + "\n";
-    map_context a, b;
+    rewrite_context a, b;
     bounds box_a = bounds_init(), box_b = bounds_init();
     byte_buffer out_a, out_b;
     rewrite_line("{\n", settings, a, box_a, out_a); // past the map's first line

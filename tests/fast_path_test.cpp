@@ -18,7 +18,7 @@ struct outcome {
 outcome rewrite_after_first_line(const std::string& line, const rewrite_settings& settings, bool in_block)
 {
     outcome o;
-    map_context context;
+    rewrite_context context;
     byte_buffer out;
     rewrite_line("{\n", settings, context, o.box, out);
     out.clear();

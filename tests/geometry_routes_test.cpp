@@ -131,7 +131,7 @@ TEST(geometry_routes, the_rewrite_stops_where_the_limit_is_broken)
     followed.watch_limit(4096);
     settings.geometry = &followed;
     const padded_copy padded(map, lookalike_padding);
-    map_context context;
+    rewrite_context context;
     bounds box = bounds_init();
     byte_buffer out;
     line_report report;

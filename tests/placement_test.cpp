@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "map/footprint.h"
+#include "map/brush_corners.h"
 #include "map/map_geometry.h"
 #include "place/placement.h"
 

@@ -15,14 +15,14 @@ inline std::string rewrite(std::string_view line, const rewrite_settings& settin
                            line_report* report = nullptr)
 {
     byte_buffer out;
-    map_context context;
+    rewrite_context context;
     const line_report r = rewrite_line(line, settings, context, b, out);
     if (report) *report = r;
     return std::string(out.view());
 }
 
 // One line as a read block of its own, so that the fast route may take it.
-inline line_report rewrite_in_block(std::string_view line, const rewrite_settings& settings, map_context& context,
+inline line_report rewrite_in_block(std::string_view line, const rewrite_settings& settings, rewrite_context& context,
                                     bounds& b, byte_buffer& out)
 {
     const padded_copy padded(line, lookalike_padding);
@@ -53,7 +53,7 @@ struct map_result {
 inline map_result rewrite_map(std::string_view map, const rewrite_settings& settings)
 {
     map_result result;
-    map_context context;
+    rewrite_context context;
     byte_buffer out;
     std::int64_t line_number = 0;
     while (!map.empty()) {
@@ -75,7 +75,7 @@ inline map_result rewrite_map_in_blocks(std::string_view map, const rewrite_sett
                                         std::string_view fill = lookalike_padding)
 {
     map_result result;
-    map_context context;
+    rewrite_context context;
     byte_buffer out;
     const padded_copy padded(map, fill);
     for (padded_lines lines = padded.lines(); !lines.empty();) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "text/plane_distance.h"
 
 // The kinds of block a keyword line announces.
 enum class block_kind { none, brush_def, brush_def3, patch_def2, patch_def3 };
@@ -57,9 +56,7 @@ struct map_context {
     std::array<open_block, max_blocks> blocks{};
     int block_count = 0;
     int untracked_depth = 0; // the depth of the first block beyond capacity, or 0
-    plane_scratch scratch;
     map_tally tally;
-    std::string winding_room; // a line rewound under a mirror (its room is reused)
 
     // Takes note of a line, without its line end. Returns true for brace-only
     // and keyword lines, which carry no geometry themselves.

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "map/footprint.h"
+#include "map/brush_corners.h"
 #include "map/geometry_bounds.h"
 #include "map/map_context.h"
 #include "map/turn_matrix.h"

@@ -112,7 +112,7 @@ merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool 
 {
     std::uint64_t checked = 0; // bytes looked at for a NUL
     merge_survey s;
-    map_context context;
+    rewrite_context context;
     byte_buffer ignored;
     rewrite_settings still;
     still.exact = &s.exact;

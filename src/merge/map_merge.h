@@ -88,7 +88,7 @@ struct merge_result {
     bool write_failed = false;
     std::string error;
     bounds box = bounds_init(); // IN's moved points
-    map_context context;        // IN's
+    rewrite_context context;    // IN's
     run_warnings warnings;      // IN's, and the merge's own
 };
 

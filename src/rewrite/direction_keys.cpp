@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "map/vec3.h"
 #include "text/map_syntax.h"
 
 namespace {
 
-using vec = std::array<double, 3>;
-using matrix = std::array<vec, 3>; // rows
+using matrix = std::array<vec3d, 3>; // rows
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double closeness = 1e-6; // a result this close to a whole number of degrees is one
 
 double radians(double degrees) { return degrees * pi / 180; }
@@ -21,11 +20,8 @@ double degrees(double radians) { return radians * 180 / pi; }
 // Cosine and sine, exact at whole quarter turns (where the double ones are not).
 double exact_cos(double deg)
 {
-    const double q = deg / 90;
-    if (q == std::floor(q)) {
-        const long long k = ((static_cast<long long>(q) % 4) + 4) % 4;
-        return k == 0 ? 1 : k == 2 ? -1 : 0;
-    }
+    double c, s;
+    if (quarter_turn(deg, c, s)) return c;
     return std::cos(radians(deg));
 }
 double exact_sin(double deg) { return exact_cos(deg - 90); }
@@ -42,7 +38,7 @@ matrix orientation(double pitch, double yaw, double roll)
 }
 
 // Pitch (down), yaw and roll of an orientation.
-vec angles_of(const matrix& r)
+vec3d angles_of(const matrix& r)
 {
     const double f_z = std::fmax(-1.0, std::fmin(1.0, r[2][0]));
     const double pitch = degrees(-std::asin(f_z));
@@ -92,8 +88,8 @@ double around(double deg)
 // A yaw, -1 (up) or -2 (down) turned; false when the result is none of them.
 bool turn_yaw(const turn_matrix& m, double yaw, double& result)
 {
-    vec d = yaw == -1 ? vec{0, 0, 1} : yaw == -2 ? vec{0, 0, -1} : vec{exact_cos(yaw), exact_sin(yaw), 0};
-    const vec t = m.apply(d);
+    vec3d d = yaw == -1 ? vec3d{0, 0, 1} : yaw == -2 ? vec3d{0, 0, -1} : vec3d{exact_cos(yaw), exact_sin(yaw), 0};
+    const vec3d t = m.apply(d);
     if (std::fabs(t[2]) > 1 - 1e-12) {
         result = t[2] > 0 ? -1 : -2;
         return true;
@@ -216,7 +212,7 @@ direction_result turn_direction_key(std::string_view line, const turn_matrix& tu
         // Lights give yaw first and pitch upward; everything else pitch (down) first.
         const bool light = form == key_form::yaw_pitch_roll;
         const double pitch = light ? -v[1] : v[0], yaw = light ? v[0] : v[1];
-        const vec a = angles_of(turned_orientation(turn, orientation(pitch, yaw, v[2])));
+        const vec3d a = angles_of(turned_orientation(turn, orientation(pitch, yaw, v[2])));
         const double new_pitch = light ? -a[0] : a[0];
         // Roll in (-180, 180]: a half turn is 180, never -180.
         const double roll = a[2] <= -180 + closeness ? 180 : a[2];

@@ -17,7 +17,7 @@
 
 #include "map/bounds.h"
 #include "map/exact_bounds.h"
-#include "map/footprint.h"
+#include "map/brush_corners.h"
 #include "map/map_context.h"
 #include "map/turn_matrix.h"
 #include "rewrite/line_writer.h"

@@ -39,7 +39,7 @@ void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settin
 
 // The group at `open` by the rules of the line's mode.
 const char* group_rule(line_writer& w, const char* open, line_mode mode, const rewrite_settings& settings,
-                       map_context& context, bounds& b)
+                       rewrite_context& context, bounds& b)
 {
     const turn_matrix& turn = settings.turn;
     switch (mode) {
@@ -55,7 +55,7 @@ const char* group_rule(line_writer& w, const char* open, line_mode mode, const r
 } // namespace
 
 line_report rewrite_general_line(const line_parts& written, bool lower, const rewrite_settings& settings,
-                                 map_context& context, bounds& b, byte_buffer& out)
+                                 rewrite_context& context, bounds& b, byte_buffer& out)
 {
     const line_mode mode = context.mode();
     const bool rewind = settings.turn.mirrors() && (mode == line_mode::patch || context.in_brush());

@@ -33,7 +33,7 @@ enum class pass_end {
 struct pass_result {
     pass_end end = pass_end::done;
     bounds box = bounds_init();
-    map_context context;
+    rewrite_context context;
     run_warnings warnings;
     bool looks_binary = false; // a NUL byte in the first 64 KiB
     std::string error;

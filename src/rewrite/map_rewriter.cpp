@@ -66,7 +66,7 @@ inline bool lowered(bool has_group, const rewrite_settings& settings) { return h
 // The one classification of a line, which also lets the context take note
 // of structure lines and of the map's first content line. `first_open` is
 // the line's first '(' (or its end).
-line_kind classify_line(const line_parts& line, const char* first_open, map_context& context)
+line_kind classify_line(const line_parts& line, const char* first_open, rewrite_context& context)
 {
     if (!line.eol.empty()) {
         const line_kind kind = kind_from_start(line.begin, context);
@@ -101,7 +101,7 @@ const entity_facts* facts_of(const rewrite_settings& settings, const map_context
 }
 
 // A line by the general route, once counted.
-line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& settings, map_context& context,
+line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& settings, rewrite_context& context,
                                bounds& b, byte_buffer& out)
 {
     const char* first_open = find_char(line.begin, line.end, '(');
@@ -151,7 +151,7 @@ void follow_face(const char* begin, const char* next, const fast_path::face_capt
 // general route.
 template <bool Turned>
 const char* locked_face_line(const char* p, const char* readable, const rewrite_settings& settings,
-                             map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out,
+                             rewrite_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out,
                              fast_path::face_capture& face)
 {
     const bool lower = lowered(true, settings);
@@ -196,7 +196,7 @@ const char* locked_face_line(const char* p, const char* readable, const rewrite_
 template <bool Locked>
 [[gnu::always_inline]] inline const char* face_line(const char* p, const char* readable,
                                                      const rewrite_settings& settings, bool turned, bool rewind,
-                                                     map_context& context, bounds& b, fast_path::exact_sink* exact,
+                                                     rewrite_context& context, bounds& b, fast_path::exact_sink* exact,
                                                      byte_buffer& out, fast_path::face_capture& capture,
                                                      fast_path::face_capture* keep)
 {
@@ -219,7 +219,7 @@ template <bool Locked>
 template <bool Follow, bool Locked>
 [[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
                                                      const rewrite_settings& settings, bool fast_faces, bool turned,
-                                                     bool mirrored, map_context& context, bounds& b,
+                                                     bool mirrored, rewrite_context& context, bounds& b,
                                                      fast_path::exact_sink* exact, byte_buffer& out)
 {
     switch (kind_from_start(p, context)) {
@@ -257,7 +257,7 @@ template <bool Follow, bool Locked>
 // `Locked`: texture lock is on.
 template <bool Follow, bool Locked>
 std::size_t rewrite_span(const char* const begin, const char* const end, const char* readable,
-                         const rewrite_settings& settings, map_context& context, bounds& b,
+                         const rewrite_settings& settings, rewrite_context& context, bounds& b,
                          fast_path::exact_sink* exact, byte_buffer& out, line_report& report)
 {
     // The fast route finds a line's LF as it goes; a last line without one
@@ -295,7 +295,7 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
 }
 
 std::size_t rewrite_lines(const char* begin, const char* end, const char* readable, const rewrite_settings& settings,
-                          map_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out,
+                          rewrite_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out,
                           line_report& report)
 {
     if (settings.texture_lock) {
@@ -310,7 +310,7 @@ std::size_t rewrite_lines(const char* begin, const char* end, const char* readab
 
 } // namespace
 
-std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& settings, map_context& context,
+std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& settings, rewrite_context& context,
                           bounds& b, byte_buffer& out, line_report& report)
 {
     const std::string_view text = lines.text();
@@ -327,7 +327,7 @@ std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& set
     return taken;
 }
 
-line_report rewrite_line(std::string_view line, const rewrite_settings& settings, map_context& context, bounds& b,
+line_report rewrite_line(std::string_view line, const rewrite_settings& settings, rewrite_context& context, bounds& b,
                          byte_buffer& out)
 {
     line_report report;

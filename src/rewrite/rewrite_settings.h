@@ -5,13 +5,23 @@
 
 #include "texture/axis_rule.h"
 #include "map/entity_survey.h"
+#include "map/map_context.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
+#include "text/plane_distance.h"
 
+#include <string>
 #include <vector>
 
 class exact_bounds;
 class map_geometry;
+
+// What the rewriter carries from one line to the next: where the line
+// stands in the map, and room it reuses from line to line.
+struct rewrite_context : map_context {
+    plane_scratch scratch;
+    std::string winding_room; // a line rewound under a mirror
+};
 
 struct rewrite_settings {
     // A point p becomes turn·p + offsets: with a turn, `offsets` is the

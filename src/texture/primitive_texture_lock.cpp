@@ -19,7 +19,7 @@ constexpr double tiny_component = 1e-6;
 // RotY = -atan2(n_z, |n_xy|) and RotZ = atan2(n_y, n_x). The sines and
 // cosines are taken as ratios of the components, which makes them exact
 // (0 or ±1) at multiples of 90 degrees.
-void projection_axes(vec3 n, vec3& s_axis, vec3& t_axis)
+void projection_axes(vec3d n, vec3d& s_axis, vec3d& t_axis)
 {
     const double unit = std::sqrt(dot(n, n));
     for (double& c : n) {
@@ -43,7 +43,7 @@ void projection_axes(vec3 n, vec3& s_axis, vec3& t_axis)
 // turn·S, turn·T lie in its plane: (x', y') = J (x, y) + (k·S', k·T'), J
 // orthogonal, so the matrix's left part becomes M Jᵀ and its last column
 // takes back the move.
-face_kind lock_matrix(const vec3& normal, const char* matrix, const char* end, const turn_matrix& turn,
+face_kind lock_matrix(const vec3d& normal, const char* matrix, const char* end, const turn_matrix& turn,
                       const int_triple& offsets, face_lock& lock)
 {
     map_number rows[2][3];
@@ -52,9 +52,9 @@ face_kind lock_matrix(const vec3& normal, const char* matrix, const char* end, c
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             if (!field_value(rows[r][c], m[r][c])) return face_kind::kept;
-    vec3 s_axis, t_axis;
+    vec3d s_axis, t_axis;
     projection_axes(normal, s_axis, t_axis);
-    const vec3 d{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
+    const vec3d d{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
     if (turn.identity()) {
         const double dx = dot(d, s_axis), dy = dot(d, t_axis);
         if (shift_number(rows[0][2], m[0][0] * dx + m[0][1] * dy, matrix_digits, lock) &&
@@ -63,9 +63,9 @@ face_kind lock_matrix(const vec3& normal, const char* matrix, const char* end, c
         lock.edit_count = 0;
         return face_kind::kept;
     }
-    vec3 new_s, new_t;
+    vec3d new_s, new_t;
     projection_axes(turn.apply(normal), new_s, new_t);
-    const vec3 ms = turn.apply(s_axis), mt = turn.apply(t_axis);
+    const vec3d ms = turn.apply(s_axis), mt = turn.apply(t_axis);
     const double j[2][2] = {{dot(new_s, ms), dot(new_s, mt)}, {dot(new_t, ms), dot(new_t, mt)}};
     const double dx = dot(d, new_s), dy = dot(d, new_t);
     for (int r = 0; r < 2; ++r) {
@@ -88,12 +88,12 @@ face_kind lock_brush_primitive_texture(const char* begin, const char* end, const
                                        const int_triple& offsets, face_lock& lock)
 {
     lock.edit_count = 0;
-    vec3 p[3];
+    vec3d p[3];
     const char* cursor = scan_points(begin, end, p);
     if (!cursor) return face_kind::not_face;
     // Under a mirror the face comes here wound the other way already: its
     // points give the opposite of the face's normal.
-    vec3 normal = face_normal(p);
+    vec3d normal = face_normal(p);
     if (turn.mirrors())
         for (double& c : normal) c = -c;
     return lock_matrix(normal, cursor, end, turn, offsets, lock);
@@ -107,7 +107,7 @@ face_kind lock_plane_primitive_texture(const char* begin, const char* end, const
     map_number plane[4];
     const char* close = open < end && *open == '(' ? numbers_group(open, end, plane, 4) : nullptr;
     if (!close) return face_kind::not_face;
-    vec3 normal;
+    vec3d normal;
     for (std::size_t i = 0; i < 3; ++i)
         if (!field_value(plane[i], normal[i])) return face_kind::kept;
     return lock_matrix(normal, close + 1, end, turn, offsets, lock);

@@ -60,7 +60,7 @@ bool scale_value(const map_number& n, double& scale)
     return true;
 }
 
-const char* scan_face_point(const char* p, const char* end, vec3& point)
+const char* scan_face_point(const char* p, const char* end, vec3d& point)
 {
     p = skip_space(p, end);
     if (p == end || *p != '(') return nullptr;
@@ -71,9 +71,9 @@ const char* scan_face_point(const char* p, const char* end, vec3& point)
     return close + 1;
 }
 
-const char* scan_points(const char* p, const char* end, vec3 (&points)[3])
+const char* scan_points(const char* p, const char* end, vec3d (&points)[3])
 {
-    for (vec3& point : points)
+    for (vec3d& point : points)
         if (!(p = scan_face_point(p, end, point))) return nullptr;
     return p;
 }

@@ -3,24 +3,14 @@
 // Reading and writing the numbers of a face's texture fields, shared by
 // every face form that texture lock understands.
 
-#include <array>
-
+#include "map/vec3.h"
 #include "text/decimal.h"
 #include "texture/texture_edit.h"
 
 namespace texture_fields {
 
-using vec3 = std::array<double, 3>;
-
-inline double dot(const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-inline vec3 cross(const vec3& a, const vec3& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 // The plane normal of three face points, (p0 - p1) x (p2 - p1), not normalised.
-inline vec3 face_normal(const vec3 (&p)[3])
+inline vec3d face_normal(const vec3d (&p)[3])
 {
     return cross({p[0][0] - p[1][0], p[0][1] - p[1][1], p[0][2] - p[1][2]},
                  {p[2][0] - p[1][0], p[2][1] - p[1][1], p[2][2] - p[1][2]});
@@ -36,11 +26,11 @@ bool scale_value(const map_number& n, double& scale);
 
 // A point group "( x y z )" at p, after optional white space. Returns just
 // past it, or nullptr.
-const char* scan_face_point(const char* p, const char* end, vec3& point);
+const char* scan_face_point(const char* p, const char* end, vec3d& point);
 
 // The three points that start a face, "( p0 ) ( p1 ) ( p2 )". Returns
 // just past them, or nullptr.
-const char* scan_points(const char* p, const char* end, vec3 (&points)[3]);
+const char* scan_points(const char* p, const char* end, vec3d (&points)[3]);
 
 // A number standing alone, ended by white space, the line's end or `stop`.
 const char* scan_field(const char* p, const char* end, map_number& n, char stop = ' ');

@@ -28,24 +28,16 @@ const char* scan_axis(const char* p, const char* end, map_number (&numbers)[4])
 // cos and sin of an angle in degrees, exact at multiples of 90.
 void rotation_of(double degrees, double& c, double& s)
 {
+    if (quarter_turn(degrees, c, s)) return;
     const double turn = std::fmod(degrees, 360.0);
-    const double quarter = turn / 90.0;
-    if (quarter == std::floor(quarter)) {
-        static constexpr double cosines[] = {1, 0, -1, 0};
-        static constexpr double sines[] = {0, 1, 0, -1};
-        const int q = (static_cast<int>(quarter) % 4 + 4) % 4;
-        c = cosines[q];
-        s = sines[q];
-        return;
-    }
-    const double radians = turn * (3.14159265358979323846 / 180.0);
+    const double radians = turn * (pi / 180.0);
     c = std::cos(radians);
     s = std::sin(radians);
 }
 
 // Which base axes a classic face projects on: 0 floor and ceiling, 1 walls
 // facing along x, 2 walls facing along y.
-int base_axes(const vec3& n, axis_rule rule)
+int base_axes(const vec3d& n, axis_rule rule)
 {
     const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
     if (rule == axis_rule::largest) return az >= ax && az >= ay ? 0 : ax >= ay ? 1 : 2;
@@ -62,7 +54,7 @@ int base_axes(const vec3& n, axis_rule rule)
 
 // The unrotated texture axes of a classic face on base `base` (see
 // base_axes), and the two coordinates the rotation turns.
-void base_vectors(int base, vec3& u, vec3& v, std::size_t& s_index, std::size_t& r_index)
+void base_vectors(int base, vec3d& u, vec3d& v, std::size_t& s_index, std::size_t& r_index)
 {
     switch (base) {
     case 0: u = {1, 0, 0}, v = {0, -1, 0}, s_index = 0, r_index = 1; break;
@@ -73,13 +65,13 @@ void base_vectors(int base, vec3& u, vec3& v, std::size_t& s_index, std::size_t&
 
 // The texture axes of a classic face: its normal picks base axes, which the
 // rotation turns within their plane.
-void classic_axes(const vec3 (&p)[3], double degrees, axis_rule rule, vec3& u, vec3& v)
+void classic_axes(const vec3d (&p)[3], double degrees, axis_rule rule, vec3d& u, vec3d& v)
 {
     std::size_t s_index, r_index;
     base_vectors(base_axes(face_normal(p), rule), u, v, s_index, r_index);
     double c, s;
     rotation_of(degrees, c, s);
-    for (vec3* w : {&u, &v}) {
+    for (vec3d* w : {&u, &v}) {
         const double ws = (*w)[s_index], wr = (*w)[r_index];
         (*w)[s_index] = c * ws - s * wr;
         (*w)[r_index] = s * ws + c * wr;
@@ -112,9 +104,9 @@ bool turned_edit(const map_number& at, const map_number& n, bool negate, face_lo
 
 // An axis "[ x y z offset ]" turned: its numbers trade places as the turn
 // says, and `axis` gets the turned values.
-bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3& axis, face_lock& lock)
+bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3d& axis, face_lock& lock)
 {
-    const vec3 before = axis;
+    const vec3d before = axis;
     for (std::size_t i = 0; i < 3; ++i) {
         const auto from = static_cast<std::size_t>(turn.from[i]);
         axis[i] = turn.sign[i] * before[from];
@@ -130,10 +122,10 @@ bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3& ax
 // another). The rotation that takes the new base's first axis to M·u, and a
 // y scale negated when the new base's axes are wound the other way, give
 // them back; the offsets take back the move.
-face_kind lock_turned_classic(const vec3 (&p)[3], const map_number (&fields)[5], double rotation, double u_scale,
-                              double v_scale, axis_rule rule, const turn_matrix& m, const vec3& t, face_lock& lock)
+face_kind lock_turned_classic(const vec3d (&p)[3], const map_number (&fields)[5], double rotation, double u_scale,
+                              double v_scale, axis_rule rule, const turn_matrix& m, const vec3d& t, face_lock& lock)
 {
-    const vec3 n = face_normal(p);
+    const vec3d n = face_normal(p);
     const int base = base_axes(n, rule), new_base = base_axes(m.apply(n), rule);
     // The axis each base stands square to: z, x, y.
     constexpr int square_to[3] = {2, 0, 1};
@@ -141,18 +133,17 @@ face_kind lock_turned_classic(const vec3 (&p)[3], const map_number (&fields)[5],
     while (m.from[static_cast<std::size_t>(moved_axis)] != square_to[base]) ++moved_axis;
     if (square_to[new_base] != moved_axis) return face_kind::kept;
 
-    vec3 u, v;
+    vec3d u, v;
     classic_axes(p, rotation, rule, u, v);
-    const vec3 mu = m.apply(u), mv = m.apply(v);
-    vec3 u0, v0;
+    const vec3d mu = m.apply(u), mv = m.apply(v);
+    vec3d u0, v0;
     std::size_t si, ri;
     base_vectors(new_base, u0, v0, si, ri);
     const double new_rotation =
-            std::atan2(u0[si] * mu[ri] - u0[ri] * mu[si], u0[si] * mu[si] + u0[ri] * mu[ri]) * 180.0 /
-            3.14159265358979323846;
+            std::atan2(u0[si] * mu[ri] - u0[ri] * mu[si], u0[si] * mu[si] + u0[ri] * mu[ri]) * 180.0 / pi;
     // Where the new rotation takes v0: M·v, or its opposite.
     double c, s;
-    texture_fields::vec3 rv = v0;
+    vec3d rv = v0;
     const double wrapped = new_rotation < 0 ? new_rotation + 360 : new_rotation;
     rotation_of(wrapped, c, s);
     rv[si] = c * v0[si] - s * v0[ri];
@@ -186,7 +177,7 @@ face_kind edit_offsets(const map_number& u_offset, double u_shift, const map_num
 face_kind lock_face_texture(const char* begin, const char* end, const turn_matrix& turn, const int_triple& offsets,
                             axis_rule rule, face_lock& lock)
 {
-    vec3 p[3];
+    vec3d p[3];
     const char* cursor = scan_points(begin, end, p);
     if (!cursor) {
         lock.edit_count = 0;
@@ -195,7 +186,7 @@ face_kind lock_face_texture(const char* begin, const char* end, const turn_matri
     return lock_face_fields(p, cursor, end, turn, offsets, rule, lock);
 }
 
-face_kind lock_face_fields(const vec3 (&p)[3], const char* cursor, const char* end, const turn_matrix& turn,
+face_kind lock_face_fields(const vec3d (&p)[3], const char* cursor, const char* end, const turn_matrix& turn,
                            const int_triple& offsets, axis_rule rule, face_lock& lock)
 {
     lock.edit_count = 0;
@@ -204,8 +195,8 @@ face_kind lock_face_fields(const vec3 (&p)[3], const char* cursor, const char* e
     while (name_end < end && !is_space(*name_end)) ++name_end;
     if (name_end == name || *name == '(') return face_kind::kept;
 
-    const vec3 t{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
-    vec3 u, v;
+    const vec3d t{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
+    vec3d u, v;
     map_number u_axis[4], v_axis[4], classic[5], tail[3];
     const char* fields = skip_space(name_end, end);
     if (fields < end && *fields == '[') {

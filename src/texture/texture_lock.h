@@ -7,6 +7,7 @@
 
 #include "texture/axis_rule.h"
 #include "map/turn_matrix.h"
+#include "map/vec3.h"
 #include "text/int_triple.h"
 #include "texture/texture_edit.h"
 
@@ -21,7 +22,7 @@ face_kind lock_face_texture(const char* begin, const char* end, const turn_matri
                             axis_rule rule, face_lock& lock);
 // The same, for a face whose three points are already read: `fields` is
 // just past the third, `end` the line's end.
-face_kind lock_face_fields(const std::array<double, 3> (&points)[3], const char* fields, const char* end,
+face_kind lock_face_fields(const vec3d (&points)[3], const char* fields, const char* end,
                            const turn_matrix& turn, const int_triple& offsets, axis_rule rule, face_lock& lock);
 
 // Brush primitive faces, whose texture matrix ( ( m00 m01 m02 ) ( m10 m11

@@ -3,8 +3,9 @@
 // The solid a brush's planes enclose: its corners, and its outline seen
 // from above.
 
-#include <array>
 #include <vector>
+
+#include "map/vec3.h"
 
 struct point2 {
     double x = 0;
@@ -12,8 +13,6 @@ struct point2 {
 
     friend bool operator==(const point2&, const point2&) = default;
 };
-
-using vec3d = std::array<double, 3>;
 
 // The half-space n · p <= d: a brush is the set of points inside all of its
 // faces' planes.

@@ -1,4 +1,4 @@
-#include "map/footprint.h"
+#include "map/brush_corners.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +9,6 @@ namespace {
 constexpr double tolerance = 1e-3;
 // Beyond 32 bits by far: no map coordinate lies there.
 constexpr double far_away = 1e10;
-
-vec3d cross(const vec3d& a, const vec3d& b)
-{
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-double dot(const vec3d& a, const vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 double turn(const point2& o, const point2& a, const point2& b)
 {
