@@ -159,6 +159,15 @@ TEST_F(placement, rough_edges)
 
     write_file(in(), "");
     EXPECT_EQ(run_tool({in(), out(), "1", "2", "3"}).err, "mapshift: warning: no points were found in the map\n");
+    // Plane brushes hold no points, but they moved: the warning must not say nothing did.
+    write_file(in(), "Version 2\n{\n\"classname\" \"worldspawn\"\n{\nbrushDef3\n{\n"
+                     "( 0 0 1 -64 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n( 0 0 -1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n"
+                     "}\n}\n}\n");
+    const tool_result planes = run_tool({in(), out(), "1", "2", "3"});
+    EXPECT_EQ(planes.status, 0);
+    EXPECT_EQ(planes.err, "mapshift: warning: no points were found in the map, only 2 planes, which moved with the map; "
+                          "the summary line counts points only\n");
+    EXPECT_NE(read_file(out()).find("( 0 0 1 -67 )"), std::string::npos);
     write_file(in(), std::string("\x7f" "ELF\0\0\0", 7) + "( 1 2 3 )\n");
     const tool_result binary = run_tool({in(), out(), "1", "2", "3"});
     EXPECT_EQ(binary.status, 0);

@@ -36,6 +36,7 @@ struct map_tally {
     std::int64_t patches = 0;      // patchDef2 and patchDef3 blocks
     std::int64_t entities = 0;     // top-level brace blocks
     std::int64_t locked_faces = 0; // faces whose texture lock set their offsets
+    std::int64_t planes = 0;       // planes ( a b c d ) moved or turned
 };
 
 // What is carried from one line to the next: the nesting of brace-only

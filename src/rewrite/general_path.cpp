@@ -44,9 +44,13 @@ const char* group_rule(line_writer& w, const char* open, line_mode mode, const r
     const turn_matrix& turn = settings.turn;
     switch (mode) {
     case line_mode::patch: return patch_group(w, open, turn, settings.offsets, b);
-    case line_mode::plane_brush: return plane_group(w, open, turn, settings.offsets, context.scratch, false);
-    // Planes stored relative to their entity's origin turn about it.
-    case line_mode::relative: return plane_group(w, open, turn, {0, 0, 0}, context.scratch, true);
+    case line_mode::plane_brush:
+    case line_mode::relative: {
+        // Planes stored relative to their entity's origin turn about it.
+        const bool relative = mode == line_mode::relative;
+        return plane_group(w, open, turn, relative ? int_triple{0, 0, 0} : settings.offsets, context.scratch,
+                           relative, context.tally.planes);
+    }
     case line_mode::untracked: return kept_group(w, open, w.line.end, false);
     default: return world_group(w, open, turn, settings.offsets, b, mode == line_mode::brush_def);
     }

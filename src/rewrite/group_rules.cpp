@@ -82,12 +82,13 @@ const char* patch_group(line_writer& w, const char* open, const turn_matrix& tur
 }
 
 const char* plane_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
-                        plane_scratch& scratch, bool relative)
+                        plane_scratch& scratch, bool relative, std::int64_t& planes)
 {
     const char* const end = w.line.end;
     map_number plane[4];
     const char* close = numbers_group(open, end, plane, 4);
     if (!close) return kept_group(w, open, end, is_texture_matrix(open, end));
+    ++planes;
     map_number moved[4] = {plane[0], plane[1], plane[2], plane[3]};
     const char* cursor = open;
     if (!turn.identity()) {

@@ -27,9 +27,10 @@ const char* patch_group(line_writer& w, const char* open, const turn_matrix& tur
 // A plane ( a b c d ): its normal n turns (turn·n, exactly) and d follows,
 // d - n'·offsets; without a turn the normal keeps its text. A `relative`
 // plane (stored relative to its entity's origin) only turns: d keeps its
-// text. Texture matrices on the same line are kept silently.
+// text. Texture matrices on the same line are kept silently. `planes`
+// counts the planes read.
 const char* plane_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
-                        plane_scratch& scratch, bool relative);
+                        plane_scratch& scratch, bool relative, std::int64_t& planes);
 
 // A group that is not moved: copied through its matching ')' (or `limit`).
 // It is counted for the warning, unless `silent`, when it looks like data:

@@ -94,7 +94,12 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
                            counted(w.lowered_values.count, "key value was", "key values were") +
                                    " lowercased because their line holds a '(' (first on line " +
                                    std::to_string(w.lowered_values.first_line) + "); --keep-case keeps them"});
-    if (w.no_points) entries.push_back({"no_points", 1, 0, "no points were found in the map"});
+    if (w.no_points && w.plane_faces > 0)
+        entries.push_back({"no_points", 1, 0,
+                           "no points were found in the map, only " + counted(w.plane_faces, "plane", "planes") +
+                                   ", which moved with the map; the summary line counts points only"});
+    else if (w.no_points)
+        entries.push_back({"no_points", 1, 0, "no points were found in the map"});
     if (!w.renames.empty()) {
         std::string list;
         for (const auto& [from, to] : w.renames) list += (list.empty() ? "" : ", ") + from + " to " + to;

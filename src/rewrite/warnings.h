@@ -29,6 +29,7 @@ struct run_warnings {
     std::vector<std::string> offset_notes; // offsets read although text followed them
     std::vector<std::string> binary_inputs; // inputs with a NUL byte early on, by name
     bool no_points = false;
+    std::int64_t plane_faces = 0; // with no_points: the planes, which moved all the same
     warning_tally empty_brushes; // brushes whose planes enclose no volume
     // Merging (--into):
     std::vector<std::pair<std::string, std::string>> renames; // IN's names the base map uses too

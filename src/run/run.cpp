@@ -286,6 +286,7 @@ bool map_run::read_again(const line_reader& reader, platform::file& input)
 void map_run::note_findings(const bounds& moved, const map_geometry& geometry)
 {
     warnings_.no_points = moved.points == 0;
+    if (warnings_.no_points) warnings_.plane_faces = report_.tally.planes;
     warnings_.empty_brushes.add(static_cast<int>(geometry.empty_brushes()), geometry.first_empty_line());
 }
 
