@@ -145,8 +145,9 @@ TEST_F(beside_cli, an_overlap_is_warned_about_reported_and_drawn_in_red)
     const tool_result r = run_tool({"--into=" + path("base.map"), "--json", "--plan=" + path("p.svg"), "--dry-run",
                                     path("in.map"), path("out.map"), "32", "32", "32"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("warning: 1 brush or patch of the merged map overlaps the base map's (first on line 3 of "
-                         "the merged map, line 3 of the base map)"),
+    EXPECT_NE(r.err.find("warning: 1 brush or patch of '" + path("in.map") + "' overlaps those of the base map '" +
+                         path("base.map") + "' (first on line 3 of '" + path("in.map") + "', line 3 of '" +
+                         path("base.map") + "')"),
               std::string::npos)
             << r.err;
     EXPECT_NE(r.out.find("\"overlap\":{\"count\":1,\"box\":{\"mins\":[32,32,32],\"maxs\":[42,42,42]}}"),

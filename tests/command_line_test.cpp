@@ -79,6 +79,24 @@ TEST(parse_command_line, bad_offset_message_names_the_argument)
 
 namespace {
 
+TEST(parse_command_line, turns_by_any_multiple_of_90_and_either_case)
+{
+    auto turn_of = [](std::string_view option) {
+        return parse({option, "in.map", "out.map", "0", "0", "0"}).command.turn;
+    };
+    const turn_matrix z90 = turn_of("--rotate=z:90");
+    for (std::string_view same : {"--rotate=Z:90", "--rotate=z:-270"}) {
+        EXPECT_EQ(turn_of(same).from, z90.from) << same;
+        EXPECT_EQ(turn_of(same).sign, z90.sign) << same;
+    }
+    EXPECT_EQ(turn_of("--rotate=y:-180").sign, turn_of("--rotate=y:180").sign);
+    EXPECT_EQ(turn_of("--rotate=x:-90").sign, turn_of("--rotate=x:270").sign);
+    EXPECT_TRUE(turn_of("--rotate=x:0").identity());
+    const parsed_command about = parse({"--about=1,2,3", "in.map", "out.map", "0", "0", "0"});
+    EXPECT_EQ(about.action, command_action::bad_argument);
+    EXPECT_NE(about.message.find("give --rotate or --mirror too"), std::string::npos) << about.message;
+}
+
 std::string read_text(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -247,7 +247,11 @@ TEST_F(geometry_cli, turn_options_are_read_in_order_and_bad_ones_refused)
     } rows[] = {{{"--rotate=z:45"}, 2},         {{"--rotate=w:90"}, 2},          {{"--rotate=z"}, 2},
                 {{"--mirror=q"}, 2},            {{"--about=1,2"}, 2},            {{"--about=1,2,3,4"}, 2},
                 {{"--about=1,,3"}, 2},          {{"--about=1.5,2,3"}, 2},        {{"--rotate=z:-90"}, 0},
-                {{"--rotate=x:90", "--rotate=x:90"}, 0}, {{"--mirror=x", "--mirror=y", "--about=-5,6,7"}, 0}};
+                {{"--rotate=x:90", "--rotate=x:90"}, 0}, {{"--mirror=x", "--mirror=y", "--about=-5,6,7"}, 0},
+                {{"--rotate=z:-180"}, 0},       {{"--rotate=Z:-270"}, 0},        {{"--mirror=X"}, 0},
+                {{"--rotate=z:360"}, 2},        {{"--rotate=z:-360"}, 2},        {{"--rotate=z:+90"}, 2},
+                // --about alone would change nothing: refused, not ignored.
+                {{"--about=1,2,3"}, 2},         {{"--about=center"}, 2}};
     for (const row& r : rows) {
         strings args = r.options;
         for (const std::string& a : {path("in.map"), path("out.map"), std::string("0"), std::string("0"), std::string("0")})

@@ -249,16 +249,27 @@ TEST_F(merge, a_model_that_is_a_file_stays)
               std::string::npos);
 }
 
-TEST_F(merge, world_keys_added_from_the_merged_map_are_named_with_their_values)
+TEST_F(merge, world_keys_added_or_joined_are_named_with_their_values_and_files)
 {
-    write_file(path("base.map"), "{\n\"classname\" \"worldspawn\"\n\"sky\" \"day\"\n}\n");
-    write_file(path("in.map"), "{\n\"classname\" \"worldspawn\"\n\"worldtype\" \"2\"\n\"_ambient\" \"10\"\n}\n");
+    write_file(path("base.map"), "{\n\"classname\" \"worldspawn\"\n\"sky\" \"day\"\n\"wad\" \"a.wad;b.wad\"\n}\n");
+    write_file(path("in.map"), "{\n\"classname\" \"worldspawn\"\n\"worldtype\" \"2\"\n\"_ambient\" \"10\"\n"
+                               "\"wad\" \"b.wad;c.wad\"\n}\n");
     const tool_result r = run_tool({"--into=" + path("base.map"), path("in.map"), path("out.map"), "0", "0", "0"});
     ASSERT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("warning: the world keys 'worldtype' '2', '_ambient' '10' of the merged map were added to "
-                         "the base map's world\n"),
+    EXPECT_NE(r.err.find("warning: the world keys 'worldtype' '2', '_ambient' '10' of '" + path("in.map") +
+                         "' were added to the world of the base map '" + path("base.map") + "'\n"),
               std::string::npos)
             << r.err;
+    EXPECT_NE(r.err.find("warning: the texture collections of both maps were joined in the world key 'wad' "
+                         "'a.wad;b.wad;c.wad'\n"),
+              std::string::npos)
+            << r.err;
+    EXPECT_NE(read_file(path("out.map")).find("\"wad\" \"a.wad;b.wad;c.wad\"\n"), std::string::npos);
+    // A base map that cannot be opened is named as the base map.
+    const tool_result missing =
+            run_tool({"--into=" + path("missing.map"), path("in.map"), path("out.map"), "0", "0", "0"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot open base map '" + path("missing.map") + "'"), std::string::npos) << missing.err;
 }
 
 TEST_F(merge, a_base_that_is_no_map_text_is_warned_about)

@@ -67,12 +67,12 @@ public:
     named_bytes outputs;
     std::string out, err, report;
 
-    bool open_input(const std::string& path, platform::file& input, platform::file_state& state,
-                    std::string& error) override
+    bool open_input(const std::string& path, std::string_view role, platform::file& input,
+                    platform::file_state& state, std::string& error) override
     {
         const auto found = inputs.find(path);
         if (found == inputs.end()) {
-            error = "cannot open input '" + path + "': no such file was given";
+            error = "cannot open " + std::string(role) + " '" + path + "': no such file was given";
             return false;
         }
         platform::memory_stream& stream = streams_[path];

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-bool open_map_input(const std::string& path, platform::file& input, platform::file_state& before,
-                    std::string& error)
+bool open_map_input(const std::string& path, std::string_view role, platform::file& input,
+                    platform::file_state& before, std::string& error)
 {
     before = {};
     if (path == "-") {
@@ -13,11 +13,11 @@ bool open_map_input(const std::string& path, platform::file& input, platform::fi
     }
     std::string why;
     if (!platform::open_for_reading(path, input, why)) {
-        error = "cannot open input '" + path + "': " + why;
+        error = "cannot open " + std::string(role) + " '" + path + "': " + why;
         return false;
     }
     if (platform::describe(input, before) && before.directory) {
-        error = "cannot read input '" + path + "': Is a directory";
+        error = "cannot read " + std::string(role) + " '" + path + "': Is a directory";
         return false;
     }
     return true;

@@ -13,11 +13,11 @@
 #include "platform/platform.h"
 #include "text/padded_lines.h"
 
-// Opens the input map read-only ("-" is standard input). False with `error`
-// set to a full message. `before` receives what the file looked like when
-// opened.
-bool open_map_input(const std::string& path, platform::file& input, platform::file_state& before,
-                    std::string& error);
+// Opens an input map read-only ("-" is standard input). False with `error`
+// set to a full message naming the map by its `role` ("input", "base map").
+// `before` receives what the file looked like when opened.
+bool open_map_input(const std::string& path, std::string_view role, platform::file& input,
+                    platform::file_state& before, std::string& error);
 
 // True when a regular file no longer has the size and modification time it
 // had when opened, or when `bytes_read` differs from that size.

@@ -37,9 +37,10 @@ class run_system {
 public:
     virtual ~run_system() = default;
     // Opens an input map ("-" is standard input where there is one). False
-    // with `error` set to a full message.
-    virtual bool open_input(const std::string& path, platform::file& input, platform::file_state& state,
-                            std::string& error) = 0;
+    // with `error` set to a full message, which names the map by its
+    // `role` ("input", "base map").
+    virtual bool open_input(const std::string& path, std::string_view role, platform::file& input,
+                            platform::file_state& state, std::string& error) = 0;
     virtual std::unique_ptr<output_sink> new_output() = 0;
     // False when the stream refused the text.
     virtual bool print_out(std::string_view text) = 0;

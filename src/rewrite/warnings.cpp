@@ -134,16 +134,25 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
             keys += (keys.empty() ? "'" : ", '") + key + "' '" + value + "'";
         const bool one = w.added_world_keys.size() == 1;
         entries.push_back({"world_keys_added", static_cast<std::int64_t>(w.added_world_keys.size()), 0,
-                           std::string(one ? "the world key " : "the world keys ") + keys + " of the merged map " +
-                                   (one ? "was" : "were") + " added to the base map's world"});
+                           std::string(one ? "the world key " : "the world keys ") + keys + " of '" +
+                                   w.merged_name + "' " + (one ? "was" : "were") + " added to the world of the base map '" +
+                                   w.base_name + "'"});
+    }
+    if (!w.joined_lists.empty()) {
+        std::string keys;
+        for (const auto& [key, value] : w.joined_lists) keys += (keys.empty() ? "'" : ", '") + key + "' '" + value + "'";
+        const bool one = w.joined_lists.size() == 1;
+        entries.push_back({"world_lists_joined", static_cast<std::int64_t>(w.joined_lists.size()), 0,
+                           "the texture collections of both maps were joined in the world " +
+                                   std::string(one ? "key " : "keys ") + keys});
     }
     if (w.overlapping > 0)
         entries.push_back({"overlap", w.overlapping, w.overlap_line,
                            counted(w.overlapping, "brush or patch", "brushes and patches") +
-                                   (w.overlapping == 1 ? " of the merged map overlaps" : " of the merged map overlap") +
-                                   " the base map's (first on line " +
-                                   std::to_string(w.overlap_line) + " of the merged map, line " +
-                                   std::to_string(w.overlap_base_line) + " of the base map)"});
+                                   " of '" + w.merged_name + (w.overlapping == 1 ? "' overlaps" : "' overlap") +
+                                   " those of the base map '" + w.base_name + "' (first on line " +
+                                   std::to_string(w.overlap_line) + " of '" + w.merged_name + "', line " +
+                                   std::to_string(w.overlap_base_line) + " of '" + w.base_name + "')"});
     if (w.empty_brushes.count > 0)
         entries.push_back({"brushes_without_volume", w.empty_brushes.count, w.empty_brushes.first_line,
                            counted(w.empty_brushes.count, "brush", "brushes") +

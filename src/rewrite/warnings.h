@@ -36,6 +36,9 @@ struct run_warnings {
     warning_tally foreign_references;                         // IN's references to names only the base defines
     std::vector<std::string> differing_world_keys;            // kept as the base map has them
     std::vector<std::pair<std::string, std::string>> added_world_keys; // IN's world keys the base lacked
+    std::vector<std::pair<std::string, std::string>> joined_lists; // world keys whose lists were joined, as written
+    std::string merged_name; // IN and BASE as the command line names them, for the warnings
+    std::string base_name;
     std::int64_t overlapping = 0;      // IN's brushes and patches overlapping BASE's
     std::int64_t overlap_line = 0;     // the first of them, in IN
     std::int64_t overlap_base_line = 0; // and one of BASE's it overlaps

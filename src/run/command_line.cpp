@@ -57,21 +57,22 @@ bool parse_positive(std::string_view text, std::int32_t& value)
     return true;
 }
 
-// 0, 1 or 2 for "x", "y" or "z"; -1 for anything else.
+// 0, 1 or 2 for "x", "y" or "z" (either case); -1 for anything else.
 int axis_index(std::string_view text)
 {
-    if (text == "x") return 0;
-    if (text == "y") return 1;
-    if (text == "z") return 2;
+    if (text == "x" || text == "X") return 0;
+    if (text == "y" || text == "Y") return 1;
+    if (text == "z" || text == "Z") return 2;
     return -1;
 }
 
-// Quarter turns for 90, 180, 270 or -90 degrees; -1 for anything else.
+// Counterclockwise quarter turns (0 to 3) for a multiple of 90 degrees from
+// -270 to 270; -1 for anything else.
 int quarter_turns(std::string_view degrees)
 {
-    if (degrees == "90") return 1;
-    if (degrees == "180") return 2;
-    if (degrees == "270" || degrees == "-90") return 3;
+    static constexpr std::string_view turns[] = {"-270", "-180", "-90", "0", "90", "180", "270"};
+    for (int i = 0; i < 7; ++i)
+        if (degrees == turns[i]) return (i + 1) % 4;
     return -1;
 }
 
@@ -193,7 +194,7 @@ struct option_reader {
         const int quarters = axis < 0 ? -1 : quarter_turns(value.substr(2));
         if (quarters < 0)
             return refuse("option '" + std::string(arg) + "' takes =AXIS:DEGREES, AXIS x, y or z and DEGREES "
-                          "90, 180, 270 or -90");
+                          "a multiple of 90 from -270 to 270");
         parsed.command.turn.rotate(axis, quarters);
         parsed.command.turned = true;
         return true;
@@ -230,15 +231,18 @@ struct option_reader {
     {
         if (value == "center") {
             parsed.command.about_center = true;
+            about_given = true;
             return true;
         }
         if (!parse_point(value, parsed.command.about))
             return refuse("option '" + std::string(arg) + "' takes =X,Y,Z (whole numbers) or =center");
+        about_given = true;
         return true;
     }
 
     bool help = false;
     bool version = false;
+    bool about_given = false;
 };
 
 } // namespace
@@ -274,6 +278,13 @@ parsed_command parse_command_line(std::span<const std::string_view> args)
     if (command.beside && command.base_path.empty()) {
         parsed.action = command_action::bad_argument;
         parsed.message = "--beside places the map beside a base map: give --into=BASE.map too";
+        return parsed;
+    }
+    // Alone it would change nothing, and a script that dropped its turn
+    // should hear of it.
+    if (options.about_given && !command.turned) {
+        parsed.action = command_action::bad_argument;
+        parsed.message = "--about gives the point turns and mirrors go about: give --rotate or --mirror too";
         return parsed;
     }
     command.input_path = positional[0];

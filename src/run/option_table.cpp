@@ -35,16 +35,17 @@ constexpr std::array<option_spec, 15> options{{
      "write a top-down picture of the map before and after\n"
      "the move (never over one of the maps)"},
     {option_id::rotate, "--rotate", "", true, true, "--rotate=AXIS:DEGREES",
-     "turn the map about AXIS (x, y or z) by 90, 180, 270 or\n"
-     "-90 degrees, counterclockwise seen from the axis's\n"
-     "positive end (z:90 takes +x to +y); exact, before the\n"
-     "offsets; may be given again, turns apply in order"},
+     "turn the map about AXIS (x, y or z) by a multiple of 90\n"
+     "degrees from -270 to 270, counterclockwise seen from the\n"
+     "axis's positive end (z:90 takes +x to +y); exact, before\n"
+     "the offsets; may be given again, turns apply in order"},
     {option_id::mirror, "--mirror", "", true, true, "--mirror=AXIS",
      "negate that coordinate (in order with the turns); faces\n"
      "and patches are wound to keep facing out"},
     {option_id::about, "--about", "", true, false, "--about=X,Y,Z, --about=center",
      "the point turns and mirrors go about (default 0,0,0);\n"
-     "center: the centre of the map's geometry, whole units"},
+     "center: the centre of the map's geometry, whole units;\n"
+     "only with --rotate or --mirror"},
     {option_id::beside, "--beside", "", true, false, "--beside=SIDE[:GAP]",
      "with --into: place the map against BASE on SIDE (+x, -x,\n"
      "+y, -y, +z or -z), GAP units apart (default 0), centres\n"

@@ -435,7 +435,7 @@ int map_run::run()
     std::string error;
     platform::file input;
     platform::file_state input_before;
-    if (!system_.open_input(command_.input_path, input, input_before, error)) return fail(error);
+    if (!system_.open_input(command_.input_path, "input", input, input_before, error)) return fail(error);
     const run_plan plan = plan_run(command_, map_on_stdout, input_before.regular);
     if (!plan.needs_file.empty() && !input_before.regular)
         return fail(exit_usage, std::string(plan.needs_file) + ", and " + input_name(command_.input_path) +
@@ -471,7 +471,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     platform::file base_file;
     platform::file_state base_before;
     if (command_.base_path == "-") return fail(exit_usage, "--into needs the base map as a file, not standard input");
-    if (!system_.open_input(command_.base_path, base_file, base_before, error)) return fail(error);
+    if (!system_.open_input(command_.base_path, "base map", base_file, base_before, error)) return fail(error);
     if (!base_before.regular)
         return fail(exit_usage, "--into reads the base map twice, and '" + command_.base_path + "' can be read only once");
     const bool drawn = !command_.plan_path.empty();
@@ -529,6 +529,9 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
     warnings_.renames = report_.renames;
     warnings_.differing_world_keys = decisions.differing_keys;
     warnings_.added_world_keys = decisions.new_keys;
+    for (const auto& [key, list] : decisions.collections) warnings_.joined_lists.emplace_back(key, list);
+    warnings_.merged_name = input_name(command_.input_path);
+    warnings_.base_name = command_.base_path;
     note_overlap(geometry, base_geometry, placed);
     note_findings(merged.box, geometry);
 
@@ -546,10 +549,10 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
 // The system's files and streams, for the command line.
 class system_run : public run_system {
 public:
-    bool open_input(const std::string& path, platform::file& input, platform::file_state& state,
-                    std::string& error) override
+    bool open_input(const std::string& path, std::string_view role, platform::file& input,
+                    platform::file_state& state, std::string& error) override
     {
-        return open_map_input(path, input, state, error);
+        return open_map_input(path, role, input, state, error);
     }
     std::unique_ptr<output_sink> new_output() override { return std::make_unique<safe_output>(); }
     bool print_out(std::string_view text) override { return print(stdout, text); }
