@@ -335,7 +335,10 @@ TEST_F(geometry_cli, keys_read_ahead_find_their_entity_whatever_the_line_ends)
     const std::string spot = "  {\n\"classname\" \"light\"\n\"angle\" \"45\"\n\"origin\" \"8 0 0\"\n}\n";
     const std::string mover = "{\n\"classname\" \"func_door\"\n\"angle\" \"90\"\n{\n"
                               "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n\"target\" \"x\"\n}\n}\n";
-    write_file(path("lights.map"), world("") + cone_light + spot + mover);
+    // A spinner whose flags come after its brush: they are turned where they stand, none added.
+    const std::string spinner = "{\n\"classname\" \"func_rotating\"\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n}\n"
+                                "\"spawnflags\" \"4\"\n}\n";
+    write_file(path("lights.map"), world("") + cone_light + spot + mover + spinner);
     const tool_result r = run_tool({"--rotate=z:90", path("lights.map"), path("out.map"), "0", "0", "0"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string out = read_file(path("out.map"));
@@ -345,6 +348,8 @@ TEST_F(geometry_cli, keys_read_ahead_find_their_entity_whatever_the_line_ends)
     EXPECT_NE(out.find("\"angle\" \"45\"\r\n// the target comes later"), std::string::npos) << out;
     EXPECT_NE(out.find("\"classname\" \"light\"\n\"angle\" \"135\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"classname\" \"func_door\"\n\"angle\" \"180\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"classname\" \"func_rotating\"\n{"), std::string::npos) << out;
+    EXPECT_NE(out.find("}\n\"spawnflags\" \"8\"\n}"), std::string::npos) << out;
 }
 
 } // namespace

@@ -294,6 +294,44 @@ TEST(direction_keys, turn_with_the_map)
     for (const row& r : rows) EXPECT_EQ(turned_key(r.line, r.m, r.entity), r.expected) << r.line << matrix_json(r.m);
 }
 
+// A spinning or bobbing mover without "spawnflags" goes about z: when the
+// turn takes z elsewhere, the flag is added after its classname line, with
+// that line's indentation and line end.
+TEST(direction_keys, a_mover_without_axis_flags_gets_them_when_its_axis_turns)
+{
+    const turn_matrix x90 = turned({{'x', 1}}), y90 = turned({{'y', 1}}), z90 = turned({{'z', 1}});
+    entity_facts flagged = mover("func_rotating");
+    flagged.spawnflags = true;
+    struct row {
+        const char* map;
+        turn_matrix m;
+        entity_facts entity;
+        const char* expected;
+    } rows[] = {
+        {"{\n  \"classname\" \"func_rotating\"\n}\n", x90, mover("func_rotating"),
+         "{\n  \"classname\" \"func_rotating\"\n  \"spawnflags\" \"8\"\n}\n"},
+        {"{\r\n\"classname\" \"func_bobbing\"\r\n}\r\n", y90, mover("func_bobbing"),
+         "{\r\n\"classname\" \"func_bobbing\"\r\n\"spawnflags\" \"1\"\r\n}\r\n"},
+        {"{\n\"classname\" \"func_door_rotating\"\n}\n", y90, mover("func_door_rotating"),
+         "{\n\"classname\" \"func_door_rotating\"\n\"spawnflags\" \"64\"\n}\n"},
+        // About z still: nothing to say.
+        {"{\n\"classname\" \"func_rotating\"\n}\n", z90, mover("func_rotating"),
+         "{\n\"classname\" \"func_rotating\"\n}\n"},
+        // The key is there (later in the entity): it is turned where it stands.
+        {"{\n\"classname\" \"func_rotating\"\n}\n", x90, flagged, "{\n\"classname\" \"func_rotating\"\n}\n"},
+        {"{\n\"classname\" \"func_door\"\n}\n", x90, mover("func_door"), "{\n\"classname\" \"func_door\"\n}\n"},
+    };
+    for (const row& r : rows) {
+        const std::vector<entity_facts> entities{r.entity};
+        rewrite_settings settings{{0, 0, 0}};
+        settings.turn = r.m;
+        settings.entities = &entities;
+        const map_result out = rewrite_map(r.map, settings);
+        EXPECT_EQ(out.output, r.expected) << r.map;
+        EXPECT_EQ(out.warnings.kept_directions.count, 0) << r.map;
+    }
+}
+
 TEST(direction_keys, keys_whose_meaning_depends_on_their_entity_are_kept_when_it_is_unknown)
 {
     // Standard input cannot be read ahead: a light's "angle" may be its cone.

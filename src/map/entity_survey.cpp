@@ -27,6 +27,7 @@ void note(entity_facts& facts, std::string_view key, std::string_view value)
     if (key == "mangle" || key == "target") facts.cone = true;
     if (key == "rotation" || key == "light_rotation" || key == "angles") facts.axis_key = true;
     if (key == "parallel" && value == "1") facts.parallel = true;
+    if (key == "spawnflags") facts.spawnflags = true;
 }
 
 } // namespace

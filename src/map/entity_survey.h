@@ -16,6 +16,7 @@ struct entity_facts {
     bool cone = false;     // it has "mangle" or "target": a light's "angle" is then its cone's width
     bool axis_key = false; // it has "rotation", "light_rotation" or "angles": its light vectors are its own
     bool parallel = false; // "parallel" "1": its "light_center" is a world direction
+    bool spawnflags = false; // it has "spawnflags"
 };
 
 // Learns each entity's facts from the map's lines, given in order.

@@ -161,6 +161,36 @@ bool axis_bits(std::string_view classname, long long& x_bit, long long& y_bit)
     return true;
 }
 
+// Where a turn takes the axis given by a mover's flags: the bits of that
+// axis, with the flags' other bits. False when the flags name both axes.
+bool turned_axis_flags(long long flags, long long x_bit, long long y_bit, const turn_matrix& turn, long long& turned)
+{
+    if ((flags & x_bit) && (flags & y_bit)) return false; // no flag can say which axis
+    const int axis = flags & x_bit ? 0 : flags & y_bit ? 1 : 2;
+    int turned_axis = 0;
+    while (turn.from[static_cast<std::size_t>(turned_axis)] != axis) ++turned_axis;
+    const long long bits[3] = {x_bit, y_bit, 0};
+    turned = (flags & ~(x_bit | y_bit)) | bits[turned_axis];
+    return true;
+}
+
+// A spinning or bobbing mover without "spawnflags" goes about z; when the
+// turn takes z elsewhere, the key that says so is added after its
+// classname line, indented as that line is.
+direction_result add_axis_flags(std::string_view line, std::string_view eol, const turn_matrix& turn,
+                                const entity_facts* known, byte_buffer& out)
+{
+    long long x_bit = 0, y_bit = 0, flags = 0;
+    if (!known || known->spawnflags || !axis_bits(known->classname, x_bit, y_bit) ||
+        !turned_axis_flags(0, x_bit, y_bit, turn, flags) || flags == 0)
+        return direction_result::unchanged;
+    out.append(line);
+    out.append(eol.empty() ? std::string_view("\n") : eol);
+    out.append(line.substr(0, static_cast<std::size_t>(skip_space(line.data(), line.data() + line.size()) - line.data())));
+    out.append("\"spawnflags\" \"" + std::to_string(flags) + "\"");
+    return direction_result::turned;
+}
+
 // Whether what a key means depends on the entity it stands in.
 bool depends_on_entity(std::string_view key)
 {
@@ -169,12 +199,13 @@ bool depends_on_entity(std::string_view key)
 
 } // namespace
 
-direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts* known,
-                                    byte_buffer& out)
+direction_result turn_direction_key(std::string_view line, std::string_view eol, const turn_matrix& turn,
+                                    const entity_facts* known, byte_buffer& out)
 {
     const std::optional<key_value_line> pair = read_key_value(line);
     if (!pair) return direction_result::not_a_direction;
     const key_value_line& kv = *pair;
+    if (kv.key == "classname") return add_axis_flags(line, eol, turn, known, out);
     const std::size_t value_begin = static_cast<std::size_t>(kv.value.data() - line.data());
     if (!known && depends_on_entity(kv.key)) return direction_result::kept;
     const entity_facts entity = known ? *known : entity_facts{};
@@ -195,13 +226,10 @@ direction_result turn_direction_key(std::string_view line, const turn_matrix& tu
         if (!written_numbers(kv.value, n, 1) || !n[0].frac_digits.empty() || n[0].has_exponent ||
             n[0].int_digits.size() > 9)
             return direction_result::kept;
-        const long long flags = static_cast<long long>(number_value(n[0]));
-        if ((flags & x_bit) && (flags & y_bit)) return direction_result::kept; // no flag can say which axis
-        const int axis = flags & x_bit ? 0 : flags & y_bit ? 1 : 2;
-        int turned_axis = 0;
-        while (turn.from[static_cast<std::size_t>(turned_axis)] != axis) ++turned_axis;
-        const long long bits[3] = {x_bit, y_bit, 0};
-        value = std::to_string((flags & ~(x_bit | y_bit)) | bits[turned_axis]);
+        long long turned = 0;
+        if (!turned_axis_flags(static_cast<long long>(number_value(n[0])), x_bit, y_bit, turn, turned))
+            return direction_result::kept;
+        value = std::to_string(turned);
     } else if (form == key_form::yaw) {
         double yaw = 0, turned = 0;
         if (!numbers_of(kv.value, &yaw, 1) || !turn_yaw(turn, yaw, turned)) return direction_result::kept;
@@ -232,7 +260,7 @@ bool holds_a_direction_key(const char* begin, const char* end)
         "\"angle\"",       "\"angles\"",       "\"mangle\"",           "\"movedir\"",     "\"rotation\"",
         "\"light_rotation\"", "\"_sunlight_mangle\"", "\"_sun_mangle\"", "\"_project_mangle\"", "\"light_target\"",
         "\"light_up\"",    "\"light_right\"",  "\"light_start\"",      "\"light_end\"",   "\"light_center\"",
-        "\"light_radius\"", "\"spawnflags\""};
+        "\"light_radius\"", "\"spawnflags\"", "\"classname\""};
     const std::string_view line(skip_space(begin, end), static_cast<std::size_t>(end - skip_space(begin, end)));
     for (std::string_view key : keys)
         if (line.starts_with(key)) return true;

@@ -17,7 +17,9 @@
 //                        they turn, light_radius's extents trade places; the
 //                        light_center of a parallel light always turns
 //   spawnflags of func_rotating, func_door_rotating, func_bobbing
-//                        the axis they spin or bob about (default z)
+//                        the axis they spin or bob about (default z); where
+//                        the key is missing and the turn takes z elsewhere,
+//                        it is added after the classname line
 // A result is written exactly when it is a whole number of degrees, else
 // with at most six decimals; a value its key cannot hold after the turn (a
 // pitch that "angle" cannot say) is kept and reported.
@@ -40,7 +42,8 @@ enum class direction_result {
 };
 
 // Writes `line` (without its line end) with its direction key turned, as
-// what is known of its entity says. Without `entity` (the map could not be
-// read ahead), keys whose meaning depends on their entity are kept.
-direction_result turn_direction_key(std::string_view line, const turn_matrix& turn, const entity_facts* entity,
-                                    byte_buffer& out);
+// what is known of its entity says; a line added after it ends with `eol`,
+// the line's own line end. Without `entity` (the map could not be read
+// ahead), keys whose meaning depends on their entity are kept.
+direction_result turn_direction_key(std::string_view line, std::string_view eol, const turn_matrix& turn,
+                                    const entity_facts* entity, byte_buffer& out);

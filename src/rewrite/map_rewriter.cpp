@@ -119,7 +119,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     }
     line_report report;
     if (kind == line_kind::plain && !settings.turn.identity() && holds_a_direction_key(line.begin, line.end)) {
-        switch (turn_direction_key(line.content(), settings.turn, facts_of(settings, context), out)) {
+        switch (turn_direction_key(line.content(), line.eol, settings.turn, facts_of(settings, context), out)) {
         case direction_result::turned: out.append(line.eol); return report;
         case direction_result::unchanged: break;
         default: report.kept_directions = 1;
