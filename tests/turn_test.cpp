@@ -290,6 +290,14 @@ TEST(direction_keys, turn_with_the_map)
         {"\"spawnflags\" \"12\"", z90, mover("func_rotating"), "\"spawnflags\" \"12\" (kept)"},
         {"\"spawnflags\" \"4\"", z90, mover("func_door"), "\"spawnflags\" \"4\""},
         {"\"angle\" \"north\"", z90, no, "\"angle\" \"north\" (kept)"},
+        // Exact: the input's own digits plus quarter turns, never rounded;
+        // what the turn leaves as it was keeps its text.
+        {"\"angle\" \"2.50448e-006\"", z90, no, "\"angle\" \"90.00000250448\""},
+        {"\"angle\" \"2.50448e-006\"", my, no, "\"angle\" \"359.99999749552\""},
+        {"\"angle\" \"+90.0\"", mz, no, "\"angle\" \"+90.0\""},
+        {"\"angles\" \"0.0078125 -90 0.50\"", z90, no, "\"angles\" \"0.0078125 0 0.50\""},
+        {"\"angles\" \"0.0078125 -90 0.50\"", x90, no, "\"angles\" \"89.9921875 90 -179.50\""},
+        {"\"mangle\" \"22.5 -45.25 0\"", turned({{'y', 2}}), cone, "\"mangle\" \"157.5 45.25 180\""},
     };
     for (const row& r : rows) EXPECT_EQ(turned_key(r.line, r.m, r.entity), r.expected) << r.line << matrix_json(r.m);
 }

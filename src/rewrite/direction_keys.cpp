@@ -99,15 +99,40 @@ bool turn_yaw(const turn_matrix& m, double yaw, double& result)
     return true;
 }
 
-// The value's numbers, exactly `count` of them and nothing else.
-bool numbers_of(std::string_view value, double* numbers, int count)
+// The value's numbers, exactly `count` of them and nothing else: as
+// written, and their values.
+bool numbers_of(std::string_view value, map_number* written, double* numbers, int count)
 {
-    map_number n[3];
     const char* end = value.data() + value.size();
-    const char* after = scan_numbers(value.data(), end, n, count);
+    const char* after = scan_numbers(value.data(), end, written, count);
     if (after != end) return false;
-    for (int i = 0; i < count; ++i) numbers[i] = number_value(n[i]);
+    for (int i = 0; i < count; ++i) numbers[i] = number_value(written[i]);
     return true;
+}
+
+// A turned angle's text. A quarter turn or a mirror mostly gives each angle
+// back as one of the input's, perhaps negated, plus whole quarter turns:
+// that sum is written exactly, in decimal (an angle left as it was keeps its
+// text). Any other result is written as degrees_text writes it. `slot` is
+// the input that stood where the result goes, which is tried first.
+std::string angle_text(double result, const map_number* inputs, const double* values, int count, int slot)
+{
+    for (int i = 0; i < count; ++i) {
+        const int j = (slot + i) % count;
+        for (const bool negate : {false, true}) {
+            const double quarters = (result - (negate ? -values[j] : values[j])) / 90;
+            const double whole = std::round(quarters);
+            if (std::fabs(quarters - whole) * 90 >= closeness || std::fabs(whole) > 1e6) continue;
+            if (!negate && whole == 0) return std::string(inputs[j].text);
+            map_number n = inputs[j];
+            n.negative = n.negative != negate;
+            byte_buffer text;
+            moved_value ignored;
+            if (write_moved_number(n, static_cast<std::int32_t>(whole) * 90, text, ignored))
+                return std::string(text.view());
+        }
+    }
+    return degrees_text(result);
 }
 
 enum class key_form { none, unchanged, yaw, pitch_yaw_roll, yaw_pitch_roll, matrix, vector, extents, spawnflags };
@@ -231,12 +256,14 @@ direction_result turn_direction_key(std::string_view line, std::string_view eol,
             return direction_result::kept;
         value = std::to_string(turned);
     } else if (form == key_form::yaw) {
+        map_number n[1];
         double yaw = 0, turned = 0;
-        if (!numbers_of(kv.value, &yaw, 1) || !turn_yaw(turn, yaw, turned)) return direction_result::kept;
-        value = degrees_text(turned);
+        if (!numbers_of(kv.value, n, &yaw, 1) || !turn_yaw(turn, yaw, turned)) return direction_result::kept;
+        value = angle_text(turned, n, &yaw, 1, 0);
     } else {
+        map_number n[3];
         double v[3];
-        if (!numbers_of(kv.value, v, 3)) return direction_result::kept;
+        if (!numbers_of(kv.value, n, v, 3)) return direction_result::kept;
         // Lights give yaw first and pitch upward; everything else pitch (down) first.
         const bool light = form == key_form::yaw_pitch_roll;
         const double pitch = light ? -v[1] : v[0], yaw = light ? v[0] : v[1];
@@ -244,8 +271,9 @@ direction_result turn_direction_key(std::string_view line, std::string_view eol,
         const double new_pitch = light ? -a[0] : a[0];
         // Roll in (-180, 180]: a half turn is 180, never -180.
         const double roll = a[2] <= -180 + closeness ? 180 : a[2];
-        const std::string yaw_text = degrees_text(around(a[1])), pitch_text = degrees_text(new_pitch),
-                          roll_text = degrees_text(roll);
+        const int pitch_slot = light ? 1 : 0, yaw_slot = light ? 0 : 1;
+        const std::string yaw_text = angle_text(around(a[1]), n, v, 3, yaw_slot),
+                          pitch_text = angle_text(new_pitch, n, v, 3, pitch_slot), roll_text = angle_text(roll, n, v, 3, 2);
         value = light ? yaw_text + " " + pitch_text + " " + roll_text : pitch_text + " " + yaw_text + " " + roll_text;
     }
     out.append(line.substr(0, value_begin));

@@ -20,9 +20,10 @@
 //                        the axis they spin or bob about (default z); where
 //                        the key is missing and the turn takes z elsewhere,
 //                        it is added after the classname line
-// A result is written exactly when it is a whole number of degrees, else
-// with at most six decimals; a value its key cannot hold after the turn (a
-// pitch that "angle" cannot say) is kept and reported.
+// An angle that is an input angle, perhaps negated, plus whole quarter
+// turns is written exactly, with the input's digits (unchanged, its text);
+// any other with at most six decimals. A value its key cannot hold after
+// the turn (a pitch that "angle" cannot say) is kept and reported.
 
 #include <string_view>
 
