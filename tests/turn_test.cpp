@@ -201,9 +201,9 @@ TEST(turn, what_a_turn_cannot_carry_is_said)
     rewrite_settings settings{{0, 0, 0}};
     settings.turn = turned({{'m', 0}});
     settings.texture_lock = true;
-    // No rotation holds a mirror; a vector that is no numbers cannot turn.
+    // A vector that is no numbers cannot turn, nor a matrix of eight numbers.
     const map_result r = rewrite_map("{\n\"classname\" \"light\"\n\"light_target\" \"far\"\n"
-                                     "\"rotation\" \"1 0 0 0 1 0 0 0 1\"\n}\n" + box("classic"),
+                                     "\"rotation\" \"1 0 0 0 1 0 0 0\"\n}\n" + box("classic"),
                                      settings);
     EXPECT_EQ(r.warnings.kept_directions.count, 2);
     EXPECT_EQ(r.warnings.kept_directions.first_line, 3);
@@ -277,7 +277,10 @@ TEST(direction_keys, turn_with_the_map)
         {"\"mangle\" \"-45 90 0\"", mz, no, "\"mangle\" \"45 90 180\""},
         // Rows of a Doom 3 axis matrix turn; a mirror makes no rotation.
         {"\"rotation\" \"1 0 0 0 1 0 0 0 1\"", z90, no, "\"rotation\" \"0 1 0 -1 0 0 0 0 1\""},
-        {"\"rotation\" \"1 0 0 0 1 0 0 0 1\"", mx, no, "\"rotation\" \"1 0 0 0 1 0 0 0 1\" (kept)"},
+        // Under a mirror forward and up are mirrored, and left turns the
+        // other way: the model faces the mirrored way, still a rotation.
+        {"\"rotation\" \"1 0 0 0 1 0 0 0 1\"", mx, no, "\"rotation\" \"-1 0 0 0 -1 0 0 0 1\""},
+        {"\"rotation\" \"0.6 0.8 0 -0.8 0.6 0 0 0 1\"", my, no, "\"rotation\" \"0.6 -0.8 0 0.8 0.6 0 0 0 1\""},
         // Light vectors: turned where the light has no axis of its own.
         {"\"light_target\" \"0 0 -256\"", x90, no, "\"light_target\" \"0 256 0\""},
         {"\"light_target\" \"0 0 -256\"", x90, light_with_axes(), "\"light_target\" \"0 0 -256\""},

@@ -162,14 +162,17 @@ bool written_numbers(std::string_view value, map_number* numbers, int count)
 }
 
 // Vectors of three numbers each, turned (or, as extents, only reordered),
-// written as numbers of the input: exact.
-std::string turned_vectors(const map_number* n, int vectors, const turn_matrix& m, bool extents)
+// written as numbers of the input: exact. `negated_vector`, when not -1, is
+// also negated.
+std::string turned_vectors(const map_number* n, int vectors, const turn_matrix& m, bool extents,
+                           int negated_vector = -1)
 {
     std::string text;
     for (int v = 0; v < vectors; ++v)
         for (std::size_t i = 0; i < 3; ++i) {
             if (!text.empty()) text += ' ';
-            const signed_text turned = flipped_text(n[3 * v + m.from[i]], !extents && m.sign[i] < 0);
+            const bool negate = (!extents && m.sign[i] < 0) != (v == negated_vector);
+            const signed_text turned = flipped_text(n[3 * v + m.from[i]], negate);
             if (turned.sign) text += turned.sign;
             text += turned.text;
         }
@@ -241,9 +244,12 @@ direction_result turn_direction_key(std::string_view line, std::string_view eol,
     if (form == key_form::matrix || form == key_form::vector || form == key_form::extents) {
         map_number n[9];
         const int vectors = form == key_form::matrix ? 3 : 1;
-        if (!written_numbers(kv.value, n, 3 * vectors) || (form == key_form::matrix && turn.mirrors()))
-            return direction_result::kept;
-        value = turned_vectors(n, vectors, turn, form == key_form::extents);
+        if (!written_numbers(kv.value, n, 3 * vectors)) return direction_result::kept;
+        // A matrix's rows are the model's forward, left and up axes. No
+        // rotation mirrors: under a mirror the left axis turns the other way,
+        // so that the model keeps its handedness and faces the mirrored way.
+        const int negated_row = form == key_form::matrix && turn.mirrors() ? 1 : -1;
+        value = turned_vectors(n, vectors, turn, form == key_form::extents, negated_row);
     } else if (form == key_form::spawnflags) {
         long long x_bit = 0, y_bit = 0;
         if (!axis_bits(entity.classname, x_bit, y_bit)) return direction_result::unchanged;

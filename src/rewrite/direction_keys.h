@@ -8,8 +8,9 @@
 //   mangle of a light, _sunlight_mangle, _sun_mangle, _project_mangle
 //                        yaw pitch roll (pitch positive up)
 //   rotation, light_rotation
-//                        a 3x3 matrix, rows: each row turns (not under a
-//                        mirror, which no rotation can hold)
+//                        a 3x3 matrix whose rows are the forward, left and
+//                        up axes: each row turns; under a mirror the left
+//                        row is negated too, as no rotation mirrors
 //   light_target, light_up, light_right, light_start, light_end,
 //   light_center, light_radius
 //                        vectors and extents in the light's own axes: a light
