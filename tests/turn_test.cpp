@@ -205,8 +205,11 @@ TEST(turn, what_a_turn_cannot_carry_is_said)
     const map_result r = rewrite_map("{\n\"classname\" \"light\"\n\"light_target\" \"far\"\n"
                                      "\"rotation\" \"1 0 0 0 1 0 0 0\"\n}\n" + box("classic"),
                                      settings);
-    EXPECT_EQ(r.warnings.kept_directions.count, 2);
-    EXPECT_EQ(r.warnings.kept_directions.first_line, 3);
+    EXPECT_EQ(r.warnings.kept_directions.count, 1);
+    EXPECT_EQ(r.warnings.kept_directions.first_line, 4);
+    // Without the entity known, what light_target means is not known either.
+    EXPECT_EQ(r.warnings.unread_directions.count, 1);
+    EXPECT_EQ(r.warnings.unread_directions.first_line, 3);
     EXPECT_EQ(r.warnings.faces.count, 0);
     // Classic faces whose normal's largest components tie cannot follow a
     // quarter turn exactly.
@@ -237,7 +240,8 @@ std::string turned_key(const std::string& key_line, const turn_matrix& m, const 
     settings.entities = &entities;
     const map_result r = rewrite_map("{\n" + key_line + "\n}\n", settings);
     const std::size_t start = 2, end = r.output.find('\n', start);
-    return r.output.substr(start, end - start) + (r.warnings.kept_directions.count ? " (kept)" : "");
+    return r.output.substr(start, end - start) + (r.warnings.kept_directions.count ? " (kept)" : "") +
+           (r.warnings.upright_yaws.count ? " (kept upright)" : "");
 }
 
 TEST(direction_keys, turn_with_the_map)
@@ -259,7 +263,9 @@ TEST(direction_keys, turn_with_the_map)
         {"\"angle\" \"30\"", mz, no, "\"angle\" \"30\""},
         {"\"angle\" \"-1\"", mz, no, "\"angle\" \"-2\""},            // up becomes down
         {"\"angle\" \"-1\"", z90, no, "\"angle\" \"-1\""},
-        {"\"angle\" \"90\"", x90, no, "\"angle\" \"-1\""},           // north turns up
+        {"\"angle\" \"90\"", x90, mover("func_door"), "\"angle\" \"-1\""}, // north turns up
+        // Only movers read -1 as up: a player start would read a yaw of -1 degree.
+        {"\"angle\" \"90\"", x90, mover("info_player_start"), "\"angle\" \"90\" (kept upright)"},
         {"\"angle\" \"-2\"", x90, no, "\"angle\" \"90\""},           // down turns north
         {"\"angle\" \"0\"", x90, no, "\"angle\" \"0\""},             // along the axis: stays
         {"\"angle\" \"45\"", x90, no, "\"angle\" \"45\" (kept)"},    // a pitch: angle cannot say it
@@ -350,7 +356,9 @@ TEST(direction_keys, keys_whose_meaning_depends_on_their_entity_are_kept_when_it
     settings.turn = turned({{'z', 1}});
     const map_result r = rewrite_map("{\n\"angle\" \"90\"\n\"angles\" \"0 90 0\"\n\"spawnflags\" \"4\"\n}\n", settings);
     EXPECT_EQ(r.output, "{\n\"angle\" \"90\"\n\"angles\" \"0 180 0\"\n\"spawnflags\" \"4\"\n}\n");
-    EXPECT_EQ(r.warnings.kept_directions.count, 2);
+    EXPECT_EQ(r.warnings.unread_directions.count, 2);
+    EXPECT_EQ(r.warnings.kept_directions.count, 0);
+    EXPECT_NE(warning_message(r.warnings).find("standard input cannot be read ahead"), std::string::npos);
 }
 
 TEST(direction_keys, four_quarter_turns_give_them_back)

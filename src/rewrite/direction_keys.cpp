@@ -219,6 +219,13 @@ direction_result add_axis_flags(std::string_view line, std::string_view eol, con
     return direction_result::turned;
 }
 
+// Whether an entity reads "angle" -1 and -2 as up and down: the movers and
+// the triggers that push.
+bool reads_up_and_down(std::string_view classname)
+{
+    return classname.starts_with("func_") || classname.starts_with("trigger_");
+}
+
 // Whether what a key means depends on the entity it stands in.
 bool depends_on_entity(std::string_view key)
 {
@@ -235,7 +242,7 @@ direction_result turn_direction_key(std::string_view line, std::string_view eol,
     const key_value_line& kv = *pair;
     if (kv.key == "classname") return add_axis_flags(line, eol, turn, known, out);
     const std::size_t value_begin = static_cast<std::size_t>(kv.value.data() - line.data());
-    if (!known && depends_on_entity(kv.key)) return direction_result::kept;
+    if (!known && depends_on_entity(kv.key)) return direction_result::unread;
     const entity_facts entity = known ? *known : entity_facts{};
     const key_form form = form_of(kv.key, entity);
     if (form == key_form::none) return direction_result::not_a_direction;
@@ -265,6 +272,10 @@ direction_result turn_direction_key(std::string_view line, std::string_view eol,
         map_number n[1];
         double yaw = 0, turned = 0;
         if (!numbers_of(kv.value, n, &yaw, 1) || !turn_yaw(turn, yaw, turned)) return direction_result::kept;
+        // -1 and -2 say up and down to movers alone; anything else reads them as yaws.
+        if ((turned == -1 || turned == -2) && yaw != -1 && yaw != -2 && kv.key == "angle" &&
+            !reads_up_and_down(entity.classname))
+            return direction_result::upright;
         value = angle_text(turned, n, &yaw, 1, 0);
     } else {
         map_number n[3];

@@ -41,6 +41,8 @@ enum class direction_result {
     unchanged,       // a light's cone width: it stays, nothing written
     turned,          // the line was written with the turned value
     kept,            // the key cannot hold the turned value: nothing written
+    unread,          // what the key means depends on its entity, which is not known: nothing written
+    upright,         // a yaw of an entity that is no mover, which the turn points up or down: nothing written
 };
 
 // Writes `line` (without its line end) with its direction key turned, as

@@ -122,6 +122,8 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
         switch (turn_direction_key(line.content(), line.eol, settings.turn, facts_of(settings, context), out)) {
         case direction_result::turned: out.append(line.eol); return report;
         case direction_result::unchanged: break;
+        case direction_result::unread: report.unread_directions = 1; break;
+        case direction_result::upright: report.upright_yaws = 1; break;
         default: report.kept_directions = 1;
         }
     }

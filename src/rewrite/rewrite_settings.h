@@ -51,10 +51,13 @@ struct line_report {
     int kept_faces = 0;      // faces whose texture offsets texture lock could not set
     int lowered_values = 0;  // a key value lowered because its line holds a '('
     int kept_directions = 0; // a key holding a direction that a turn left as written
+    int unread_directions = 0; // such a key kept because its entity could not be read ahead
+    int upright_yaws = 0;      // a yaw the turn points up or down, kept: only movers read that
     bool out_of_range = false;
 
     bool says_anything() const
     {
-        return kept_groups | kept_origins | kept_transforms | kept_faces | lowered_values | kept_directions;
+        return kept_groups | kept_origins | kept_transforms | kept_faces | lowered_values | kept_directions |
+               unread_directions | upright_yaws;
     }
 };

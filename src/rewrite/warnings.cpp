@@ -17,6 +17,8 @@ void run_warnings::add(const line_report& report, std::int64_t line)
     faces.add(report.kept_faces, line);
     lowered_values.add(report.lowered_values, line);
     kept_directions.add(report.kept_directions, line);
+    unread_directions.add(report.unread_directions, line);
+    upright_yaws.add(report.upright_yaws, line);
 }
 
 void run_warnings::take_map_findings(const run_warnings& pass)
@@ -27,6 +29,8 @@ void run_warnings::take_map_findings(const run_warnings& pass)
     faces = pass.faces;
     lowered_values = pass.lowered_values;
     kept_directions = pass.kept_directions;
+    unread_directions = pass.unread_directions;
+    upright_yaws = pass.upright_yaws;
     open_braces = pass.open_braces;
     outer_open_line = pass.outer_open_line;
     foreign_references = pass.foreign_references;
@@ -125,9 +129,21 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
     if (w.kept_directions.count > 0)
         entries.push_back({"kept_directions", w.kept_directions.count, w.kept_directions.first_line,
                            counted(w.kept_directions.count, "key that holds a direction was", "keys that hold a direction were") +
-                                   " left as written: the turn could not be written in it, or turning it is not "
-                                   "done yet; check their entities (first on line " +
-                                   std::to_string(w.kept_directions.first_line) + ")"});
+                                   " left as written: the key cannot hold the turned value; check their entities "
+                                   "(first on line " + std::to_string(w.kept_directions.first_line) + ")"});
+    if (w.unread_directions.count > 0)
+        entries.push_back({"directions_unread", w.unread_directions.count, w.unread_directions.first_line,
+                           counted(w.unread_directions.count, "key that holds a direction was",
+                                   "keys that hold a direction were") +
+                                   " left as written: what it means depends on keys of its entity that may come "
+                                   "later, and standard input cannot be read ahead; give the map as a file "
+                                   "(first on line " + std::to_string(w.unread_directions.first_line) + ")"});
+    if (w.upright_yaws.count > 0)
+        entries.push_back({"upright_yaws", w.upright_yaws.count, w.upright_yaws.first_line,
+                           counted(w.upright_yaws.count, "\"angle\" was", "\"angle\" keys were") +
+                                   " left as written: the turn points the entity up or down, which a yaw says as -1 "
+                                   "or -2 only to movers (doors, plats, buttons); others would read it as a yaw "
+                                   "(first on line " + std::to_string(w.upright_yaws.first_line) + ")"});
     if (!w.added_world_keys.empty()) {
         std::string keys;
         for (const auto& [key, value] : w.added_world_keys)

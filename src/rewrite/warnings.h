@@ -23,6 +23,8 @@ struct run_warnings {
     warning_tally faces;
     warning_tally lowered_values; // key values lowered because their line holds a '('
     warning_tally kept_directions; // direction keys a turn left as written
+    warning_tally unread_directions; // kept: their entity could not be read ahead (standard input)
+    warning_tally upright_yaws;      // yaws of entities that are no movers, which a turn points up or down
     int open_braces = 0;               // left open at the end of the map
     std::int64_t outer_open_line = 0;
     // What the run as a whole found.
