@@ -445,6 +445,21 @@ std::vector<axis_face> axis_faces(const std::string& map)
     return faces;
 }
 
+// A turn that only negates a field, or adds quarter turns to its rotation,
+// keeps every digit the field was written with.
+TEST(turn, texture_lock_keeps_the_digits_of_fields_it_only_negates_or_turns)
+{
+    rewrite_settings settings{{0, 0, 0}};
+    settings.turn = turned({{'z', 1}});
+    settings.texture_lock = true;
+    const map_result r = rewrite_map("{\n( -384 384 1024 ) ( -384 -384 1056 ) ( -384 -384 1024 ) caulk 20 24 0.0078125 "
+                                     "0.4999999702 -0.0833333358 0 0 0\n}\n",
+                                     settings);
+    EXPECT_EQ(r.output, "{\n( -384 -384 1024 ) ( 384 -384 1056 ) ( 384 -384 1024 ) caulk 20 24 179.9921875 "
+                        "0.4999999702 0.0833333358 0 0 0\n}\n");
+    EXPECT_EQ(r.warnings.faces.count, 0);
+}
+
 TEST(turn, texture_lock_keeps_every_point_of_an_axis_form_face_on_its_texture)
 {
     std::string map = box("axis");

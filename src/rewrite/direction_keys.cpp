@@ -117,20 +117,10 @@ bool numbers_of(std::string_view value, map_number* written, double* numbers, in
 // the input that stood where the result goes, which is tried first.
 std::string angle_text(double result, const map_number* inputs, const double* values, int count, int slot)
 {
+    byte_buffer text;
     for (int i = 0; i < count; ++i) {
         const int j = (slot + i) % count;
-        for (const bool negate : {false, true}) {
-            const double quarters = (result - (negate ? -values[j] : values[j])) / 90;
-            const double whole = std::round(quarters);
-            if (std::fabs(quarters - whole) * 90 >= closeness || std::fabs(whole) > 1e6) continue;
-            if (!negate && whole == 0) return std::string(inputs[j].text);
-            map_number n = inputs[j];
-            n.negative = n.negative != negate;
-            byte_buffer text;
-            moved_value ignored;
-            if (write_moved_number(n, static_cast<std::int32_t>(whole) * 90, text, ignored))
-                return std::string(text.view());
-        }
+        if (write_quarter_turned(inputs[j], values[j], result, text)) return std::string(text.view());
     }
     return degrees_text(result);
 }

@@ -2,6 +2,8 @@
 
 #include "text/map_chars.h"
 
+#include <cmath>
+
 namespace {
 
 const char* skip_digits(const char* p, const char* end)
@@ -129,6 +131,26 @@ const char* scan_number(const char* p, const char* end, map_number& n)
 bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
 {
     return n.has_exponent ? write_moved_exponent(n, offset, out, value) : write_moved_plain(n, offset, out, value);
+}
+
+bool write_quarter_turned(const map_number& n, double value, double result, byte_buffer& out)
+{
+    for (const bool negate : {false, true}) {
+        const double quarters = (result - (negate ? -value : value)) / 90;
+        const double whole = std::round(quarters);
+        if (!(std::fabs(quarters - whole) * 90 < 1e-6) || std::fabs(whole) > 1e6) continue;
+        if (!negate && whole == 0) {
+            out.append(n.text);
+            return true;
+        }
+        map_number turned = n;
+        turned.negative = n.negative != negate;
+        const std::size_t start = out.size();
+        moved_value ignored;
+        if (write_moved_number(turned, static_cast<std::int32_t>(whole) * 90, out, ignored)) return true;
+        out.truncate(start);
+    }
+    return false;
 }
 
 signed_text flipped_text(const map_number& n, bool negate)

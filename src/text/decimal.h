@@ -89,6 +89,13 @@ struct moved_value {
 // with `out` partly written, when the sum lies outside the signed 32-bit range.
 bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value);
 
+// An angle in degrees that a quarter turn or a mirror gives: when `result`
+// is n's value (`value`), negated or not, plus whole quarter turns, to
+// within a millionth of a degree, appends that sum exactly (n's own text
+// when it is n unchanged) and returns true. False, with nothing written,
+// for any other result.
+bool write_quarter_turned(const map_number& n, double value, double result, byte_buffer& out);
+
 inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                       "8081828384858687888990919293949596979899";

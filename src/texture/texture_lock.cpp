@@ -102,6 +102,39 @@ bool turned_edit(const map_number& at, const map_number& n, bool negate, face_lo
     return true;
 }
 
+// How many digits after the point recomputed fields get: as many as the
+// most precise of the face's fields, and never fewer than offset_digits.
+int field_digits(const map_number* fields, int count)
+{
+    constexpr int most = 10; // what a double holds after the point of a field below max_field
+    std::size_t digits = offset_digits;
+    for (int i = 0; i < count; ++i) {
+        digit_run integer, fraction;
+        plain_form(fields[i], integer, fraction);
+        digits = std::max(digits, fraction.size());
+    }
+    return static_cast<int>(std::min<std::size_t>(digits, most));
+}
+
+// The new rotation of a turned face: the old one (its text), negated or not,
+// plus quarter turns where it is that, written exactly; else its value
+// with `digits` after the point.
+bool rotation_edit(const map_number& field, double rotation, double turned, int digits, face_lock& lock)
+{
+    byte_buffer text;
+    if (!write_quarter_turned(field, rotation, turned, text))
+        return shift_number(field, rotation - turned, digits, lock);
+    if (text.view() == field.text) return true;
+    texture_edit& e = lock.edits[lock.edit_count];
+    if (text.size() >= sizeof e.text) return false;
+    std::memcpy(e.text, text.view().data(), text.size());
+    e.size = text.size();
+    e.begin = field.text.data();
+    e.end = field.text.data() + field.text.size();
+    ++lock.edit_count;
+    return true;
+}
+
 // An axis "[ x y z offset ]" turned: its numbers trade places as the turn
 // says, and `axis` gets the turned values.
 bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3d& axis, face_lock& lock)
@@ -152,11 +185,15 @@ face_kind lock_turned_classic(const vec3d (&p)[3], const map_number (&fields)[5]
 
     double written_v_scale = 0;
     field_value(fields[4], written_v_scale);
+    const int digits = field_digits(fields, 5);
     const int before = lock.edit_count;
-    if (!shift_number(fields[0], dot(t, mu) / u_scale, offset_digits, lock) ||
-        !shift_number(fields[1], dot(t, mv) / v_scale, offset_digits, lock) ||
-        !shift_number(fields[2], rotation - wrapped, offset_digits, lock) ||
-        (flip_v && !shift_number(fields[4], written_v_scale == 0 ? 1 : 2 * written_v_scale, offset_digits, lock))) {
+    // Edits in the order of the fields. A scale only negated keeps its
+    // digits (a 0 scale means 1).
+    if (!shift_number(fields[0], dot(t, mu) / u_scale, digits, lock) ||
+        !shift_number(fields[1], dot(t, mv) / v_scale, digits, lock) ||
+        !rotation_edit(fields[2], rotation, wrapped, digits, lock) ||
+        (flip_v && !(written_v_scale == 0 ? shift_number(fields[4], 1, digits, lock)
+                                          : turned_edit(fields[4], fields[4], true, lock)))) {
         lock.edit_count = before;
         return face_kind::kept;
     }
