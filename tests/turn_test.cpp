@@ -211,10 +211,10 @@ TEST(turn, what_a_turn_cannot_carry_is_said)
     EXPECT_EQ(r.warnings.unread_directions.count, 1);
     EXPECT_EQ(r.warnings.unread_directions.first_line, 3);
     EXPECT_EQ(r.warnings.faces.count, 0);
-    // Classic faces whose normal's largest components tie cannot follow a
-    // quarter turn exactly.
-    settings.turn = turned({{'z', 1}});
-    const map_result tie = rewrite_map("{\n{\n( 0 0 0 ) ( 1 -1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n}\n}\n", settings);
+    // A classic face whose normal ties in all three components needs a
+    // shear when a turn changes its base axes: no classic fields say it.
+    settings.turn = turned({{'x', 1}});
+    const map_result tie = rewrite_map("{\n{\n( 0 0 0 ) ( 1 -1 0 ) ( 1 0 -1 ) a 0 0 0 1 1\n}\n}\n", settings);
     EXPECT_EQ(tie.warnings.faces.count, 1) << tie.output;
     // Without a turn, the same keys say nothing.
     EXPECT_EQ(rewrite_map("{\n\"angle\" \"90\"\n}\n", rewrite_settings{{1, 2, 3}}).warnings.kept_directions.count, 0);
@@ -528,6 +528,31 @@ TEST(turn, texture_lock_keeps_every_point_of_a_classic_face_on_its_texture)
     // Rotations, scales and offsets that are not 0 and 1.
     map = std::regex_replace(map, std::regex(" a 0 0 0 1 1"), " a 12.5 -3 30 0.5 -2");
     expect_textures_kept(map, classic_faces, 1e-4);
+}
+
+// Walls at 45 degrees: their normals tie between x and y, so a turn takes
+// them to base axes the turn did not take the old ones to; the fields are
+// solved for, and every point keeps its texture all the same.
+TEST(turn, texture_lock_keeps_walls_whose_normals_tie_on_their_texture)
+{
+    const std::string diamond = "{\n{\n"
+                                "( 64 0 0 ) ( 0 64 0 ) ( 64 0 32 ) a 12.5 -3 30 0.5 -2\n"
+                                "( -64 0 0 ) ( 0 64 32 ) ( 0 64 0 ) a 4 7 0 1 1\n"
+                                "( 0 -64 0 ) ( -64 0 0 ) ( 0 -64 32 ) a 0 0 15 2 2\n"
+                                "( 64 0 0 ) ( 0 -64 32 ) ( 0 -64 0 ) a 400 16 270 0.25 1\n"
+                                "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) a 12.5 -3 30 0.5 -2\n"
+                                "( 0 0 32 ) ( 0 1 32 ) ( 1 0 32 ) a 0 0 0 1 1\n"
+                                "}\n}\n";
+    expect_textures_kept(diamond, classic_faces, 1e-4);
+    // The wall of the 45-degree example, exactly: offsets, rotation and
+    // scales as the compiler would have them.
+    rewrite_settings settings{{0, 0, 0}};
+    settings.turn = turned({{'z', 1}});
+    settings.texture_lock = true;
+    const map_result wall =
+            rewrite_map("{\n{\n( 400 704 0 ) ( 384 688 0 ) ( 400 704 16 ) a 0 0 0 1 1\n}\n}\n", settings);
+    EXPECT_EQ(wall.output, "{\n{\n( -704 400 0 ) ( -688 384 0 ) ( -704 400 16 ) a 304 0 0 1 1\n}\n}\n");
+    EXPECT_EQ(wall.warnings.faces.count, 0);
 }
 
 } // namespace

@@ -148,6 +148,81 @@ bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3d& a
     return true;
 }
 
+// Where a scale, as written, becomes `scale`: its text kept (negated) when
+// only its sign changes, else its new value written.
+bool scale_edit(const map_number& field, double old_scale, double scale, int digits, face_lock& lock)
+{
+    if (std::fabs(std::fabs(scale) - std::fabs(old_scale)) <= 1e-9 * std::fabs(old_scale)) {
+        double written = 0;
+        field_value(field, written);
+        if (written == 0) return shift_number(field, -scale, digits, lock); // 0 stood for 1
+        return (scale < 0) == (old_scale < 0) || turned_edit(field, field, true, lock);
+    }
+    double written = 0;
+    field_value(field, written);
+    return shift_number(field, written - scale, digits, lock);
+}
+
+// A classic face whose turned normal picks base axes the turn did not take
+// the old ones to (its largest components tie): the texture fields are
+// solved for. The face's texture coordinates are an affine function of the
+// turned points projected on the new base; the classic fields can say it
+// when its two rows stand square to each other (a rotation and two
+// scales), which they do unless the tie leans into the third axis (a
+// shear): that face is kept.
+face_kind lock_tied_classic(const vec3d (&p)[3], const map_number (&fields)[5], double rotation, double u_scale,
+                            double v_scale, axis_rule rule, const turn_matrix& m, const vec3d& t, face_lock& lock)
+{
+    vec3d u, v;
+    classic_axes(p, rotation, rule, u, v);
+    double xoff = 0, yoff = 0;
+    field_value(fields[0], xoff);
+    field_value(fields[1], yoff);
+    vec3d q[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        q[i] = m.apply(p[i]);
+        for (std::size_t k = 0; k < 3; ++k) q[i][k] += t[k];
+    }
+    vec3d u0, v0;
+    std::size_t si, ri;
+    base_vectors(base_axes(face_normal(q), rule), u0, v0, si, ri);
+    // s = r·(a, b) + offset for a point projected to (a, b) on the new base.
+    const double da1 = q[1][si] - q[0][si], db1 = q[1][ri] - q[0][ri];
+    const double da2 = q[2][si] - q[0][si], db2 = q[2][ri] - q[0][ri];
+    const double det = da1 * db2 - da2 * db1;
+    if (std::fabs(det) < 1e-9) return face_kind::kept;
+    double r[2][2], offset[2];
+    for (int row = 0; row < 2; ++row) {
+        const vec3d& axis = row == 0 ? u : v;
+        const double scale = row == 0 ? u_scale : v_scale;
+        const double ds1 = (dot(p[1], axis) - dot(p[0], axis)) / scale, ds2 = (dot(p[2], axis) - dot(p[0], axis)) / scale;
+        r[row][0] = (ds1 * db2 - ds2 * db1) / det;
+        r[row][1] = (da1 * ds2 - da2 * ds1) / det;
+        offset[row] = dot(p[0], axis) / scale + (row == 0 ? xoff : yoff) - r[row][0] * q[0][si] - r[row][1] * q[0][ri];
+    }
+    // Rows (c, s) / xscale and (s, -c) / yscale: square to each other.
+    const double n0 = std::hypot(r[0][0], r[0][1]), n1 = std::hypot(r[1][0], r[1][1]);
+    if (n0 == 0 || n1 == 0 || std::fabs(r[0][0] * r[1][0] + r[0][1] * r[1][1]) > 1e-9 * n0 * n1)
+        return face_kind::kept;
+    const double new_u_scale = (u_scale < 0 ? -1 : 1) / n0;
+    double degrees = std::atan2(r[0][1] * new_u_scale, r[0][0] * new_u_scale) * 180.0 / pi;
+    if (degrees < 0) degrees += 360;
+    double c, s;
+    rotation_of(degrees, c, s);
+    const double new_v_scale = 1 / (r[1][0] * s - r[1][1] * c);
+    const int digits = field_digits(fields, 5);
+    const int before = lock.edit_count;
+    if (!shift_number(fields[0], xoff - offset[0], digits, lock) ||
+        !shift_number(fields[1], yoff - offset[1], digits, lock) ||
+        !rotation_edit(fields[2], rotation, degrees, digits, lock) ||
+        !scale_edit(fields[3], u_scale, new_u_scale, digits, lock) ||
+        !scale_edit(fields[4], v_scale, new_v_scale, digits, lock)) {
+        lock.edit_count = before;
+        return face_kind::kept;
+    }
+    return face_kind::locked;
+}
+
 // A classic face turned. Its texture vectors u / xscale and v / yscale must
 // become M·u / xscale and M·v / yscale: they lie in the plane of the new
 // face's base axes when the turn takes the old base axis to the new one
@@ -164,7 +239,7 @@ face_kind lock_turned_classic(const vec3d (&p)[3], const map_number (&fields)[5]
     constexpr int square_to[3] = {2, 0, 1};
     int moved_axis = 0;
     while (m.from[static_cast<std::size_t>(moved_axis)] != square_to[base]) ++moved_axis;
-    if (square_to[new_base] != moved_axis) return face_kind::kept;
+    if (square_to[new_base] != moved_axis) return lock_tied_classic(p, fields, rotation, u_scale, v_scale, rule, m, t, lock);
 
     vec3d u, v;
     classic_axes(p, rotation, rule, u, v);
