@@ -290,8 +290,15 @@ TEST_F(cli, texture_lock_and_keep_case_combine_anywhere)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(out()), "{\n( 8 -8 16 ) ( 8 56 16 ) ( 72 -8 16 ) Stone/Floor -8 -8 0 1 1\n"
                                 "( 8 -8 16 ) ( 8 56 16 ) ( 72 -8 16 ) ( ( 1 0 0 ) ( 0 1 0 ) ) Odd 0 0 0\n}\n");
-    EXPECT_NE(r.err.find("mapshift: warning: 1 face kept its texture offsets (first on line 3)\n"), std::string::npos)
+    EXPECT_NE(r.err.find("mapshift: warning: 1 face kept its texture offsets (first on line 3; --json lists every one "
+                         "in kept_faces)\n"),
+              std::string::npos)
         << r.err;
+    // The report lists every kept face by its line.
+    write_file(in(), "{\n( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) a 0 0 0\n( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) a 0 0 0 1 1\n"
+                     "( 0 0 0 ) ( 0 64 0 ) ( 64 0 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) b 0 0 0\n}\n");
+    const tool_result report = run_tool({"--texture-lock", "--json", in(), out(), "8", "-8", "16"});
+    EXPECT_NE(report.out.find("\"kept_faces\":[2,4]"), std::string::npos) << report.out;
 }
 
 TEST_F(cli, texture_axes_follow_the_family_of_the_map)

@@ -17,7 +17,7 @@ struct unusual_map {
 void PrintTo(const unusual_map& row, std::ostream* os) { *os << row.name; }
 
 const char* const one_group_kept = "mapshift: warning: 1 group was not a point and was left unchanged (first on line 3)\n";
-const char* const one_face_kept = "mapshift: warning: 1 face kept its texture offsets (first on line 1)\n";
+const char* const one_face_kept = "mapshift: warning: 1 face kept its texture offsets (first on line 1; --json lists every one in kept_faces)\n";
 
 const unusual_map unusual_maps[] = {
     {"transform_after_origin",

@@ -15,6 +15,7 @@ void run_warnings::add(const line_report& report, std::int64_t line)
     origins.add(report.kept_origins, line);
     transforms.add(report.kept_transforms, line);
     faces.add(report.kept_faces, line);
+    if (report.kept_faces > 0) kept_face_lines.push_back(line);
     lowered_values.add(report.lowered_values, line);
     kept_directions.add(report.kept_directions, line);
     unread_directions.add(report.unread_directions, line);
@@ -27,6 +28,7 @@ void run_warnings::take_map_findings(const run_warnings& pass)
     origins = pass.origins;
     transforms = pass.transforms;
     faces = pass.faces;
+    kept_face_lines = pass.kept_face_lines;
     lowered_values = pass.lowered_values;
     kept_directions = pass.kept_directions;
     unread_directions = pass.unread_directions;
@@ -85,7 +87,8 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
     if (w.faces.count > 0)
         entries.push_back({"kept_texture_offsets", w.faces.count, w.faces.first_line,
                            counted(w.faces.count, "face", "faces") + (w.faces.count == 1 ? " kept its" : " kept their") +
-                                   " texture offsets (first on line " + std::to_string(w.faces.first_line) + ")"});
+                                   " texture offsets (first on line " + std::to_string(w.faces.first_line) +
+                                   "; --json lists every one in kept_faces)"});
     if (w.open_braces > 0)
         entries.push_back({"open_braces", w.open_braces, w.outer_open_line,
                            "the map ends inside " + counted(w.open_braces, "open brace", "open braces") +

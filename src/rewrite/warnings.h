@@ -21,6 +21,7 @@ struct run_warnings {
     warning_tally origins;
     warning_tally transforms;
     warning_tally faces;
+    std::vector<std::int64_t> kept_face_lines; // every face texture lock kept, by its line
     warning_tally lowered_values; // key values lowered because their line holds a '('
     warning_tally kept_directions; // direction keys a turn left as written
     warning_tally unread_directions; // kept: their entity could not be read ahead (standard input)

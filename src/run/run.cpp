@@ -138,6 +138,7 @@ private:
         system_.print_err(warning_message(warnings_));
         report_.exit_status = status;
         report_.warnings = warning_entries(warnings_);
+        report_.kept_faces = warnings_.kept_face_lines;
         if (system_.wants_report()) system_.take_report(report_json(report_));
         if (command_.json) {
             if (!summary(report_json(report_)) && status == 0) {

@@ -108,6 +108,8 @@ std::string report_json(const run_report& r)
              ",\"first_line\":" + (w.first_line ? std::to_string(w.first_line) : std::string("null")) +
              ",\"message\":" + quoted(w.text) + "}";
     }
+    j += "],\"kept_faces\":[";
+    for (std::size_t i = 0; i < r.kept_faces.size(); ++i) j += (i ? "," : "") + std::to_string(r.kept_faces[i]);
     j += "]";
     j += ",\"limit\":" + (r.limit ? std::to_string(*r.limit) : std::string("null"));
     j += ",\"limit_held\":" + std::string(!r.limit ? "null" : r.breach ? "false" : "true");

@@ -44,6 +44,7 @@ struct run_report {
     bool complete = true;
     std::int64_t lines_read = 0;
     std::vector<warning_entry> warnings;
+    std::vector<std::int64_t> kept_faces; // the lines of faces whose texture lock kept their fields
     std::optional<std::int32_t> limit;
     std::optional<limit_breach> breach;
     std::string base_path; // --into
