@@ -187,3 +187,42 @@ TEST_F(beside_cli, the_picture_names_files_shows_the_side_and_marks_what_breaks_
 }
 
 } // namespace
+
+namespace {
+
+class plan_cli : public testing::Test {
+protected:
+    std::string path(const std::string& name) const { return utf8(dir / name); }
+    scratch_dir dir;
+};
+
+// A map far from the origin, beyond its limit: the views fit the map and say
+// where the origin lies; a piece as large as the view is outlined, not
+// filled; the first breach is ringed and named inside the picture.
+TEST_F(plan_cli, the_plan_fits_the_map_and_marks_the_breach_inside_the_picture)
+{
+    write_file(path("in.map"), boxes_map({{3580, 3000, 900, 3600, 3016, 916}, {2900, 2900, 900, 3590, 3590, 1000}}));
+    const tool_result r = run_tool({"--limit=3585", "--plan=" + path("p.svg"), path("in.map"), path("out.map"), "0",
+                                    "0", "0"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    const std::string svg = read_file(path("p.svg"));
+    EXPECT_NE(svg.find("the origin lies off the views, toward -x, -y, -z"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("class=\"warning\" d=\""), std::string::npos);
+    EXPECT_NE(svg.find("fill=\"none\" stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray"), std::string::npos)
+            << "the hull is outlined";
+    EXPECT_NE(svg.find("fill=\"#d62728\" fill-opacity=\"0.25\""), std::string::npos) << "the small piece is filled";
+    EXPECT_NE(svg.find("<circle class=\"breach\""), std::string::npos);
+    // Its label would run off the right edge: it stands left of the point.
+    EXPECT_NE(svg.find("text-anchor=\"end\" fill=\"#d62728\">brush 0 of entity 0, line 3</text>"), std::string::npos)
+            << svg;
+
+    // The legend says the turn as it was typed.
+    ASSERT_EQ(run_tool({"--rotate=z:-90", "--mirror=Y", "--plan=" + path("t.svg"), "--dry-run", path("in.map"),
+                        path("out.map"), "0", "0", "0"})
+                      .status,
+              0);
+    EXPECT_NE(read_file(path("t.svg")).find("--rotate=z:-90 --mirror=Y about (0, 0, 0), then moved by (0, 0, 0)"),
+              std::string::npos);
+}
+
+} // namespace

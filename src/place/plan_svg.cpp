@@ -85,17 +85,29 @@ struct layer {
     double dx, dv;
 };
 
-// The outlines of a layer, marked ones or the others, as one path; an
-// outline smaller than a pixel is a dot.
-std::string outlines_path(const layer& l, bool marked, const area& a)
+// Which outlines a path takes: the plain ones, or the marked ones of a size.
+enum class marks { plain, small, large };
+
+// A marked piece this much of the view across or more is outlined, not
+// filled: a hull around the map would hide what it holds.
+constexpr double large_share = 0.25;
+
+// The outlines of a layer that `which` asks for, as one path; an outline
+// smaller than a pixel is a dot.
+std::string outlines_path(const layer& l, marks which, const area& a, const extent& view)
 {
     std::string d;
     const auto& outlines = l.shapes->outlines;
     for (std::size_t i = 0; i < outlines.size(); ++i) {
         const bool is_marked = l.marked && i < l.marked->size() && (*l.marked)[i];
-        if (is_marked != marked || outlines[i].empty()) continue;
+        if (is_marked != (which != marks::plain) || outlines[i].empty()) continue;
         extent e;
         for (const point2& p : outlines[i]) e.add(p.x + l.dx, p.y + l.dv);
+        if (which != marks::plain) {
+            const bool large = e.max_x - e.min_x >= large_share * (view.max_x - view.min_x) ||
+                               e.max_y - e.min_y >= large_share * (view.max_y - view.min_y);
+            if (large != (which == marks::large)) continue;
+        }
         if ((e.max_x - e.min_x) * a.factor < 1 && (e.max_y - e.min_y) * a.factor < 1) {
             add(d, {"M", number(a.px(e.min_x)), " ", number(a.pv(e.min_y)), "h0.1"});
             continue;
@@ -125,7 +137,6 @@ double grid_step(double span)
 extent extent_of(std::initializer_list<layer> layers)
 {
     extent e;
-    e.add(0, 0); // the origin is always in the picture
     for (const layer& l : layers) {
         for (const std::vector<point2>& outline : l.shapes->outlines)
             for (const point2& p : outline) e.add(p.x + l.dx, p.y + l.dv);
@@ -153,12 +164,18 @@ std::string draw_view(const char* id, const char* title, char second_axis, const
     }
     svg += "<path d=\"" + grid + "\" stroke=\"#e4e4e4\" stroke-width=\"1\" fill=\"none\"/>\n";
     svg += "<g class=\"coordinates\" fill=\"#909090\" font-size=\"11\">\n" + labels + "</g>\n";
-    svg += "<path d=\"M" + number(a.px(e.min_x)) + " " + number(a.pv(0)) + "H" + number(a.px(e.max_x)) + "M" +
-           number(a.px(0)) + " " + number(a.pv(a.min_v)) + "V" + number(a.pv(a.max_v)) +
-           "\" stroke=\"#808080\" stroke-width=\"1.2\" fill=\"none\"/>\n";
-    add(svg, {"<text x=\"", number(a.px(e.max_x) - 4), "\" y=\"", number(a.pv(0) - 4),
-              "\" text-anchor=\"end\" fill=\"#808080\">x</text>\n<text x=\"", number(a.px(0) + 4), "\" y=\"",
-              number(a.pv(a.max_v) + 12), "\" fill=\"#808080\">", std::string(1, second_axis), "</text>\n"});
+    // The axes through the origin, where the view reaches it.
+    if (a.min_v <= 0 && 0 <= a.max_v) {
+        add(svg, {"<path d=\"M", number(a.px(e.min_x)), " ", number(a.pv(0)), "H", number(a.px(e.max_x)),
+                  "\" stroke=\"#808080\" stroke-width=\"1.2\" fill=\"none\"/>\n<text x=\"", number(a.px(e.max_x) - 4),
+                  "\" y=\"", number(a.pv(0) - 4), "\" text-anchor=\"end\" fill=\"#808080\">x</text>\n"});
+    }
+    if (e.min_x <= 0 && 0 <= e.max_x) {
+        add(svg, {"<path d=\"M", number(a.px(0)), " ", number(a.pv(a.min_v)), "V", number(a.pv(a.max_v)),
+                  "\" stroke=\"#808080\" stroke-width=\"1.2\" fill=\"none\"/>\n<text x=\"", number(a.px(0) + 4),
+                  "\" y=\"", number(a.pv(a.max_v) + 12), "\" fill=\"#808080\">", std::string(1, second_axis),
+                  "</text>\n"});
+    }
     if (limit) {
         const double l = *limit;
         svg += "<rect class=\"limit\" x=\"" + number(a.px(-l)) + "\" y=\"" + number(a.pv(l)) + "\" width=\"" +
@@ -167,22 +184,87 @@ std::string draw_view(const char* id, const char* title, char second_axis, const
     }
     const layer* first = layers.begin();
     const layer* second = first + 1;
-    svg += "<path class=\"before\" d=\"" + outlines_path(*first, false, a) + "\" fill=\"none\" stroke=\"" + grey +
-           "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
+    svg += "<path class=\"before\" d=\"" + outlines_path(*first, marks::plain, a, e) + "\" fill=\"none\" stroke=\"" +
+           grey + "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
     svg += dots(*first, a, grey);
-    svg += "<path class=\"after\" d=\"" + outlines_path(*second, false, a) + "\" fill=\"" + blue +
+    svg += "<path class=\"after\" d=\"" + outlines_path(*second, marks::plain, a, e) + "\" fill=\"" + blue +
            "\" fill-opacity=\"0.12\" stroke=\"" + blue + "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
     svg += dots(*second, a, blue);
-    std::string marked = outlines_path(*first, true, a) + outlines_path(*second, true, a);
-    if (!marked.empty())
-        svg += "<path class=\"warning\" d=\"" + marked + "\" fill=\"" + red + "\" fill-opacity=\"0.25\" stroke=\"" +
+    const std::string large = outlines_path(*first, marks::large, a, e) + outlines_path(*second, marks::large, a, e);
+    if (!large.empty())
+        svg += "<path class=\"warning\" d=\"" + large + "\" fill=\"none\" stroke=\"" + red +
+               "\" stroke-width=\"1.5\" stroke-dasharray=\"8 3\" stroke-linecap=\"square\"/>\n";
+    const std::string small = outlines_path(*first, marks::small, a, e) + outlines_path(*second, marks::small, a, e);
+    if (!small.empty())
+        svg += "<path class=\"warning\" d=\"" + small + "\" fill=\"" + red + "\" fill-opacity=\"0.25\" stroke=\"" +
                red + "\" stroke-width=\"1.5\" stroke-linecap=\"square\"/>\n";
     return svg + "</g>\n";
+}
+
+// The origin is drawn, its axes through it, when it lies near the maps:
+// within a quarter of their span of them. Else the views fit the maps and
+// a note says where the origin lies. An empty extent (nothing drawn) gets
+// the origin alone.
+std::string place_origin(extent& top, extent& side)
+{
+    if (!(top.min_x <= top.max_x) || !(side.min_x <= side.max_x)) {
+        top.add(0, 0);
+        side.add(0, 0);
+        return {};
+    }
+    const double min_x = std::min(top.min_x, side.min_x), max_x = std::max(top.max_x, side.max_x);
+    const double reach = 0.25 * std::max({max_x - min_x, top.max_y - top.min_y, side.max_y - side.min_y, 64.0});
+    auto near = [reach](double lo, double hi) { return lo - reach <= 0 && 0 <= hi + reach; };
+    if (near(min_x, max_x) && near(top.min_y, top.max_y) && near(side.min_y, side.max_y)) {
+        top.add(0, 0);
+        side.add(0, 0);
+        return {};
+    }
+    std::string toward;
+    auto side_of = [&toward](double lo, double hi, const char* axis) {
+        if (0 < lo || hi < 0) toward += std::string(toward.empty() ? "" : ", ") + (0 < lo ? "-" : "+") + axis;
+    };
+    side_of(min_x, max_x, "x");
+    side_of(top.min_y, top.max_y, "y");
+    side_of(side.min_y, side.max_y, "z");
+    return "the origin lies off the views, toward " + toward;
 }
 
 bool any_marked(const std::vector<bool>& marks)
 {
     return std::find(marks.begin(), marks.end(), true) != marks.end();
+}
+
+// The first piece beyond the limit: a ring where it reaches furthest along
+// the axis it breaks on (in the view that shows that axis), and its name
+// beside it, kept inside the picture.
+std::string breach_mark(const plan_view& view, const area& top, const area& side)
+{
+    const bool in_side = view.breach->axis == 'z';
+    const area& a = in_side ? side : top;
+    const double dx = view.translation.x, dv = in_side ? view.translation.z : view.translation.y;
+    const std::vector<bool>& marked = view.plan.marked();
+    const auto& outlines = view.plan.drawn(in_side ? view::side : view::top, true).outlines;
+    for (std::size_t i = 0; i < marked.size() && i < outlines.size(); ++i) {
+        if (!marked[i] || outlines[i].empty()) continue;
+        // Furthest from the origin along the axis: where the limit breaks.
+        point2 at = outlines[i].front();
+        auto along = [&](const point2& p) { return std::fabs(view.breach->axis == 'x' ? p.x + dx : p.y + dv); };
+        for (const point2& p : outlines[i])
+            if (along(p) > along(at)) at = p;
+        const double x = a.px(at.x + dx), y = a.pv(at.y + dv);
+        const std::string text = view.breach->what + ", line " + std::to_string(view.breach->line);
+        // About 7 pixels a character at this size: a label that would run
+        // off the right edge stands left of the point.
+        const bool left = x + 8 + 7.0 * static_cast<double>(text.size()) > margin + picture_width;
+        std::string svg;
+        add(svg, {"<circle class=\"breach\" cx=\"", number(x), "\" cy=\"", number(y), "\" r=\"6\" fill=\"none\" stroke=\"",
+                  red, "\" stroke-width=\"2\"/>\n"});
+        add(svg, {"<text class=\"breach\" x=\"", number(left ? x - 8 : x + 8), "\" y=\"", number(y - 8),
+                  left ? "\" text-anchor=\"end" : "", "\" fill=\"", red, "\">", escaped(text), "</text>\n"});
+        return svg;
+    }
+    return {};
 }
 
 } // namespace
@@ -198,6 +280,7 @@ std::string plan_svg(const plan_view& view)
     const layer side_blue{&view.plan.drawn(view::side, true), &view.plan.marked(), dx, dz};
 
     extent top = extent_of({top_grey, top_blue}), side = extent_of({side_grey, side_blue});
+    const std::string origin_note = place_origin(top, side);
     if (view.limit) {
         const double l = *view.limit;
         for (extent* e : {&top, &side}) {
@@ -229,19 +312,7 @@ std::string plan_svg(const plan_view& view)
                      view.limit);
     svg += draw_view("side-view", "from the side (x to the right, z up)", 'z', side_area, side, step,
                      {side_grey, side_blue}, view.limit);
-    if (view.breach) {
-        // The first piece beyond the limit, named where it lies.
-        const std::vector<bool>& marks = view.plan.marked();
-        const auto& outlines = view.plan.drawn(view::top, true).outlines;
-        for (std::size_t i = 0; i < marks.size() && i < outlines.size(); ++i) {
-            if (!marks[i] || outlines[i].empty()) continue;
-            const point2& p = outlines[i].front();
-            add(svg, {"<text class=\"breach\" x=\"", number(top_area.px(p.x + dx) + 6), "\" y=\"",
-                      number(top_area.pv(p.y + dy) - 6), "\" fill=\"", red, "\">",
-                      escaped(view.breach->what + ", line " + std::to_string(view.breach->line)), "</text>\n"});
-            break;
-        }
-    }
+    if (view.breach) svg += breach_mark(view, top_area, side_area);
 
     // A row of the legend: a colour swatch (none for a row that goes on
     // with the one above) and its text.
@@ -262,6 +333,7 @@ std::string plan_svg(const plan_view& view)
     if (warnings) legend(3, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
     std::string scale_note = "grid " + whole(step) + " units";
     if (view.limit) scale_note += "; limit ±" + std::to_string(*view.limit) + " (dashed)";
+    if (!origin_note.empty()) scale_note += "; " + origin_note;
     add(svg, {"<text x=\"", number(margin), "\" y=\"", number(legend_top + (legend_lines - 1) * legend_line),
               "\" fill=\"#707070\">", escaped(scale_note), "</text>\n"});
     svg += "</g>\n</svg>\n";

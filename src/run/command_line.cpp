@@ -197,6 +197,7 @@ struct option_reader {
                           "a multiple of 90 from -270 to 270");
         parsed.command.turn.rotate(axis, quarters);
         parsed.command.turned = true;
+        parsed.command.turn_options.emplace_back(arg);
         return true;
     }
 
@@ -206,6 +207,7 @@ struct option_reader {
         if (axis < 0) return refuse("option '" + std::string(arg) + "' takes =x, =y or =z");
         parsed.command.turn.mirror(axis);
         parsed.command.turned = true;
+        parsed.command.turn_options.emplace_back(arg);
         return true;
     }
 

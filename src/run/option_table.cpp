@@ -32,8 +32,8 @@ constexpr std::array<option_spec, 15> options{{
     {option_id::dry_run, "--dry-run", "", false, false, "--dry-run", "do everything but write the output map"},
     {option_id::json, "--json", "", false, false, "--json", "print a JSON report instead of the summary line"},
     {option_id::plan, "--plan", "", true, false, "--plan=FILE.svg",
-     "write a top-down picture of the map before and after\n"
-     "the move (never over one of the maps)"},
+     "write a picture of the map in top and side views,\n"
+     "before and after the move (never over one of the maps)"},
     {option_id::rotate, "--rotate", "", true, true, "--rotate=AXIS:DEGREES",
      "turn the map about AXIS (x, y or z) by a multiple of 90\n"
      "degrees from -270 to 270, counterclockwise seen from the\n"

@@ -319,9 +319,11 @@ plan_view map_run::view_of(const map_geometry& geometry, const map_geometry* bas
     view.map_name = input_name(command_.input_path);
     view.base_name = command_.base_path;
     view.move_text = "moved by " + triple_text(report_.offsets_applied);
-    if (report_.turn)
-        view.move_text = "turned by " + matrix_json(report_.turn->turn) + " about " + triple_text(report_.turn->about) +
-                         ", then " + view.move_text;
+    if (report_.turn) {
+        std::string typed;
+        for (const std::string& option : command_.turn_options) typed += (typed.empty() ? "" : " ") + option;
+        view.move_text = typed + " about " + triple_text(report_.turn->about) + ", then " + view.move_text;
+    }
     if (!report_.offsets_given.x && !report_.offsets_given.y && !report_.offsets_given.z && report_.beside)
         view.move_text += " (beside the base map)";
     return view;
