@@ -27,9 +27,19 @@ function commandLine(mapName, baseName, outputName) {
   if ($("texture-lock").checked) args.push("--texture-lock");
   if ($("keep-case").checked) args.push("--keep-case");
   if ($("turn-axis").value) args.push("--rotate=" + $("turn-axis").value + ":" + $("turn-degrees").value);
-  for (const axis of ["x", "y", "z"]) if ($("mirror-" + axis).checked) args.push("--mirror=" + axis);
-  if ($("about-center").checked) args.push("--about=center");
+  const mirrors = ["x", "y", "z"].filter((axis) => $("mirror-" + axis).checked);
+  for (const axis of mirrors) args.push("--mirror=" + axis);
+  // The point only matters to a turn or a mirror (the tool refuses it alone).
+  if ($("turn-axis").value || mirrors.length) {
+    if ($("about").value === "center") args.push("--about=center");
+    if ($("about").value === "point")
+      args.push("--about=" + ["x", "y", "z"].map((axis) => $("about-" + axis).value || "0").join(","));
+  }
   if (baseName) args.push("--into=" + baseName);
+  if (baseName && $("beside-side").value) {
+    const gap = $("beside-gap").value;
+    args.push("--beside=" + $("beside-side").value + (gap && gap !== "0" ? ":" + gap : ""));
+  }
   args.push("--", mapName, outputName, $("x").value || "0", $("y").value || "0", $("z").value || "0");
   return args;
 }

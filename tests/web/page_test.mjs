@@ -69,7 +69,7 @@ async function choose(id, file) {
 
 // Moves through the page; returns what it shows and how long it took.
 async function move_in_page({ map, base = null, x = 0, y = 0, z = 0, lock = false, limit = "", turn = "",
-                               degrees = "90", mirror = [], about_center = false }) {
+                               degrees = "90", mirror = [], about = "", point = [0, 0, 0], beside = "", gap = 0 }) {
   await choose("map", map);
   await choose("base", base);
   await set_number("x", x);
@@ -80,7 +80,10 @@ async function move_in_page({ map, base = null, x = 0, y = 0, z = 0, lock = fals
   await page.select("#turn-axis", turn);
   await page.select("#turn-degrees", degrees);
   for (const axis of ["x", "y", "z"]) await set_checked("mirror-" + axis, mirror.includes(axis));
-  await set_checked("about-center", about_center);
+  await page.select("#about", about);
+  for (const [i, axis] of ["x", "y", "z"].entries()) await set_number("about-" + axis, point[i]);
+  await page.select("#beside-side", beside);
+  await set_number("beside-gap", gap);
   const moves = await page.$eval("#results", (e) => Number(e.dataset.moves || 0));
   const started = Date.now();
   await page.click("#move");
@@ -111,7 +114,9 @@ const cases = [
   { map: "big.map", x: 8, y: -8, z: 16 },
   { map: "big.map", x: 8, y: -8, z: 16, lock: true },
   { map: "annex.map", base: "courtyard.map", x: 352, y: 0, z: 0 },
-  { map: "courtyard.map", x: 8, y: 0, z: 0, lock: true, turn: "z", degrees: "90", mirror: ["x"], about_center: true },
+  { map: "courtyard.map", x: 8, y: 0, z: 0, lock: true, turn: "z", degrees: "90", mirror: ["x"], about: "center" },
+  { map: "courtyard.map", x: 0, y: 0, z: 0, turn: "x", degrees: "180", about: "point", point: [64, -32, 16] },
+  { map: "annex.map", base: "courtyard.map", x: 0, y: 16, z: 0, turn: "z", degrees: "90", beside: "-y", gap: 32 },
 ];
 for (const c of cases) {
   const shown = await move_in_page(c);
@@ -120,8 +125,10 @@ for (const c of cases) {
   if (c.lock) args.push("--texture-lock");
   if (c.turn) args.push("--rotate=" + c.turn + ":" + (c.degrees || "90"));
   for (const axis of c.mirror || []) args.push("--mirror=" + axis);
-  if (c.about_center) args.push("--about=center");
+  if (c.about === "center") args.push("--about=center");
+  if (c.about === "point") args.push("--about=" + c.point.join(","));
   if (c.base) args.push("--into=" + c.base);
+  if (c.base && c.beside) args.push("--beside=" + c.beside + (c.gap ? ":" + c.gap : ""));
   args.push("--", c.map, output, String(c.x), String(c.y), String(c.z));
   const started = Date.now();
   const cli = require_spawn(tool, args);
