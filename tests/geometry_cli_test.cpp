@@ -350,6 +350,14 @@ TEST_F(geometry_cli, keys_read_ahead_find_their_entity_whatever_the_line_ends)
     EXPECT_NE(out.find("\"classname\" \"func_door\"\n\"angle\" \"180\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"classname\" \"func_rotating\"\n{"), std::string::npos) << out;
     EXPECT_NE(out.find("}\n\"spawnflags\" \"8\"\n}"), std::string::npos) << out;
+    // Standard input cannot be read ahead, but each entity is held until it
+    // closes: the same map, the same words.
+    tool_options piped;
+    piped.input = read_file(path("lights.map"));
+    const tool_result from_pipe = run_tool({"--rotate=z:90", "-", path("piped.map"), "0", "0", "0"}, piped);
+    ASSERT_EQ(from_pipe.status, 0) << from_pipe.err;
+    EXPECT_EQ(read_file(path("piped.map")), out);
+    EXPECT_EQ(from_pipe.err, r.err);
 }
 
 } // namespace

@@ -26,6 +26,10 @@ public:
     void take(std::string_view lines);
     // The facts of every entity, in the map's order.
     std::vector<entity_facts> finish();
+    // As the lines go: whether they stand inside an entity, and the facts
+    // of the entities closed so far.
+    bool inside() const { return context_.depth > 0; }
+    const std::vector<entity_facts>& done() const { return entities_; }
 
 private:
     void take_line(std::string_view line);

@@ -1,63 +1,149 @@
 #include "rewrite/map_pass.h"
 
+#include <vector>
+
+#include "map/entity_survey.h"
 #include "map/map_geometry.h"
 #include "platform/platform.h"
+#include "text/map_chars.h"
 
 namespace {
 
 constexpr std::size_t flush_size = std::size_t{1} << 20;
+
+// An entity held back until its keys are known may grow this large; one
+// larger is written as it comes, its keys that depend on it kept.
+constexpr std::size_t hold_limit = std::size_t{64} << 20;
+
+// The rewrite of a pass: lines in, the output buffer flushed as it fills.
+class pass_writer {
+public:
+    pass_writer(const pass_settings& settings, pass_result& result) : settings_(settings), result_(result)
+    {
+        // A read block's worth of lines is rewritten before the flush check:
+        // room for the flush size, a block and the fast route's margin
+        // spares the buffer from growing.
+        buffer_.reserve(3 * flush_size);
+        // The geometry follows the rewrite, taking the points the fast route reads.
+        rewrite_ = settings.rewrite;
+        rewrite_.geometry = settings.geometry;
+    }
+
+    // What is known of the entities so far, for the keys a turn changes.
+    void know_entities(const std::vector<entity_facts>* entities) { rewrite_.entities = entities; }
+
+    // Rewrites the lines; false when the pass has ended (see result.end).
+    bool take(padded_lines lines)
+    {
+        while (!lines.empty()) {
+            line_report report;
+            const std::size_t taken = rewrite_block(lines, rewrite_, result_.context, result_.box, buffer_, report);
+            if (report.out_of_range) return end(pass_end::out_of_range);
+            lines = lines.after(taken);
+            if (settings_.geometry && settings_.geometry->breach()) {
+                // The rest of the block, for a picture of the whole map.
+                settings_.geometry->take(lines);
+                return end(pass_end::limit_exceeded);
+            }
+            if (report.says_anything()) result_.warnings.add(report, result_.context.lines);
+            if ((buffer_.size() >= flush_size || !settings_.output) && !flush()) return false;
+        }
+        return true;
+    }
+
+    // The end of the input: what is left written.
+    void finish()
+    {
+        result_.warnings.at_end(result_.context);
+        if (settings_.geometry) {
+            settings_.geometry->finish();
+            if (settings_.geometry->breach()) {
+                end(pass_end::limit_exceeded);
+                return;
+            }
+        }
+        if (settings_.output && !settings_.output->take(buffer_, result_.error))
+            end(platform::stop_request() ? pass_end::stopped : pass_end::write_failed);
+    }
+
+private:
+    bool end(pass_end how)
+    {
+        result_.end = how;
+        return false;
+    }
+
+    bool flush()
+    {
+        if (settings_.output && !settings_.output->take(buffer_, result_.error))
+            return end(platform::stop_request() ? pass_end::stopped : pass_end::write_failed);
+        buffer_.clear();
+        buffer_.reserve(3 * flush_size); // the buffer taken may have been another
+        return true;
+    }
+
+    const pass_settings& settings_;
+    pass_result& result_;
+    rewrite_settings rewrite_;
+    byte_buffer buffer_;
+};
+
+// Standard input cannot be read ahead for what an entity's keys mean: each
+// entity's lines are held until it closes (and its facts are known), then
+// rewritten. Lines between entities go at once.
+class entity_hold {
+public:
+    explicit entity_hold(pass_writer& writer) : writer_(writer) { writer_.know_entities(&survey_.done()); }
+
+    bool take(std::string_view text)
+    {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end) {
+            const char* const nl = find_char(p, end, '\n');
+            const char* const next = nl == end ? end : nl + 1;
+            const std::string_view line(p, static_cast<std::size_t>(next - p));
+            p = next;
+            survey_.take(line);
+            held_.append(line);
+            // Whatever closed is known now; an entity too large to hold goes
+            // as it is, what depends on it kept.
+            if ((!survey_.inside() || held_.size() > hold_limit) && !release()) return false;
+        }
+        return true;
+    }
+
+    bool finish() { return release(); }
+
+private:
+    bool release()
+    {
+        if (held_.empty()) return true;
+        const padded_copy lines(held_);
+        held_.clear();
+        return writer_.take(lines.lines());
+    }
+
+    pass_writer& writer_;
+    entity_survey survey_;
+    std::string held_;
+};
 
 } // namespace
 
 pass_result run_pass(line_reader& reader, const pass_settings& settings)
 {
     pass_result result;
-    byte_buffer buffer;
-    // A read block's worth of lines is rewritten before the flush check:
-    // room for the flush size, a block and the fast route's margin spares
-    // the buffer from growing.
-    buffer.reserve(3 * flush_size);
+    pass_writer writer(settings, result);
+    std::optional<entity_hold> hold;
+    if (settings.hold_entities) hold.emplace(writer);
     std::uint64_t checked = 0;
-    // The geometry follows the rewrite, taking the points the fast route reads.
-    rewrite_settings rewrite = settings.rewrite;
-    rewrite.geometry = settings.geometry;
     while (std::optional<padded_lines> block = reader.next_lines()) {
         result.looks_binary |= nul_near_start(block->text(), checked);
-        for (padded_lines lines = *block; !lines.empty();) {
-            line_report report;
-            const std::size_t taken = rewrite_block(lines, rewrite, result.context, result.box, buffer, report);
-            if (report.out_of_range) {
-                result.end = pass_end::out_of_range;
-                return result;
-            }
-            lines = lines.after(taken);
-            if (settings.geometry && settings.geometry->breach()) {
-                // The rest of the block, for a picture of the whole map.
-                settings.geometry->take(lines);
-                result.end = pass_end::limit_exceeded;
-                return result;
-            }
-            if (report.says_anything()) result.warnings.add(report, result.context.lines);
-            if (buffer.size() >= flush_size || !settings.output) {
-                if (settings.output && !settings.output->take(buffer, result.error)) {
-                    result.end = platform::stop_request() ? pass_end::stopped : pass_end::write_failed;
-                    return result;
-                }
-                buffer.clear();
-                buffer.reserve(3 * flush_size); // the buffer taken may have been another
-            }
-        }
+        if (!(hold ? hold->take(block->text()) : writer.take(*block))) return result;
     }
-    result.warnings.at_end(result.context);
-    if (settings.geometry) {
-        settings.geometry->finish();
-        if (settings.geometry->breach()) {
-            result.end = pass_end::limit_exceeded;
-            return result;
-        }
-    }
-    if (settings.output && !settings.output->take(buffer, result.error))
-        result.end = platform::stop_request() ? pass_end::stopped : pass_end::write_failed;
+    if (hold && !hold->finish()) return result;
+    writer.finish();
     return result;
 }
 

@@ -20,6 +20,9 @@ struct pass_settings {
     rewrite_settings rewrite;
     output_sink* output = nullptr;    // where the map goes; none for a pass that only reads
     map_geometry* geometry = nullptr; // takes the map's lines when given; the pass ends at its breach
+    // Hold each entity's lines until it closes, and learn what its keys mean
+    // from them: for a turn of an input that cannot be read ahead.
+    bool hold_entities = false;
 };
 
 enum class pass_end {

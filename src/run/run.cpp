@@ -363,6 +363,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (command_.json || system_.wants_report()) main.rewrite.exact = &report_.exact_after;
     main.output = command_.dry_run ? nullptr : output_.get();
     main.geometry = wants_geometry() ? &geometry : nullptr;
+    main.hold_entities = !settings.turn.identity() && !settings.entities;
     const pass_result moved = run_pass(reader, main);
     report_.after = moved.box;
     report_.tally = moved.context.tally;
