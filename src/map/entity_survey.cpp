@@ -38,25 +38,28 @@ void entity_survey::take(std::string_view lines)
     const char* const end = p + lines.size();
     while (p < end) {
         const char* const nl = find_char(p, end, '\n');
-        take_line(std::string_view(p, static_cast<std::size_t>(nl - p)));
+        const std::string_view line(p, static_cast<std::size_t>(nl - p));
         p = nl == end ? end : nl + 1;
+        // Once the first line is known, face and comment lines (most of a
+        // map) neither open nor close a block nor hold a key, and a lone
+        // brace only opens or closes one.
+        if (context_.seen_content && !line.empty()) {
+            const char c = line[0];
+            if (c == '(' || (c == '/' && line.size() > 1 && line[1] == '/')) continue;
+            if ((c == '{' || c == '}') && (line.size() == 1 || (line.size() == 2 && line[1] == '\r'))) {
+                const int depth_before = context_.depth;
+                context_.observe_brace(c);
+                followed(depth_before);
+                continue;
+            }
+        }
+        take_line(line);
     }
 }
 
 void entity_survey::take_line(std::string_view line)
 {
     const int depth_before = context_.depth;
-    // Once the first line is known, face and comment lines (most of a map)
-    // neither open nor close a block nor hold a key, and a lone brace only
-    // opens or closes one.
-    if (context_.seen_content && !line.empty()) {
-        if (line[0] == '(' || (line[0] == '/' && line.starts_with("//"))) return;
-        if ((line[0] == '{' || line[0] == '}') && (line.size() == 1 || line == "{\r" || line == "}\r")) {
-            context_.observe_brace(line[0]);
-            followed(depth_before);
-            return;
-        }
-    }
     const std::string_view trimmed = trim_line(line);
     if (context_.observe(trimmed)) {
         followed(depth_before);
@@ -64,12 +67,6 @@ void entity_survey::take_line(std::string_view line)
     }
     std::string_view key, value;
     if (context_.depth == 1 && pair_of(trimmed, key, value)) note(facts_, key, value);
-}
-
-void entity_survey::followed(int depth_before)
-{
-    if (depth_before == 0 && context_.depth == 1) facts_ = entity_facts{};
-    if (depth_before == 1 && context_.depth == 0) entities_.push_back(facts_);
 }
 
 std::vector<entity_facts> entity_survey::finish()

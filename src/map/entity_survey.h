@@ -34,7 +34,11 @@ public:
 private:
     void take_line(std::string_view line);
     // A line that took the depth from `depth_before` to where it is.
-    void followed(int depth_before);
+    [[gnu::always_inline]] void followed(int depth_before)
+    {
+        if (depth_before == 0 && context_.depth == 1) facts_ = entity_facts{};
+        if (depth_before == 1 && context_.depth == 0) entities_.push_back(facts_);
+    }
 
     map_context context_;
     entity_facts facts_;

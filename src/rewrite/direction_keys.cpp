@@ -291,13 +291,34 @@ direction_result turn_direction_key(std::string_view line, std::string_view eol,
 
 bool holds_a_direction_key(const char* begin, const char* end)
 {
-    static constexpr std::string_view keys[] = {
-        "\"angle\"",       "\"angles\"",       "\"mangle\"",           "\"movedir\"",     "\"rotation\"",
-        "\"light_rotation\"", "\"_sunlight_mangle\"", "\"_sun_mangle\"", "\"_project_mangle\"", "\"light_target\"",
-        "\"light_up\"",    "\"light_right\"",  "\"light_start\"",      "\"light_end\"",   "\"light_center\"",
-        "\"light_radius\"", "\"spawnflags\"", "\"classname\""};
-    const std::string_view line(skip_space(begin, end), static_cast<std::size_t>(end - skip_space(begin, end)));
-    for (std::string_view key : keys)
-        if (line.starts_with(key)) return true;
-    return false;
+    const char* first = skip_space(begin, end);
+    const std::string_view line(first, static_cast<std::size_t>(end - first));
+    if (line.size() < 3 || line[0] != '"') return false;
+    // Keys by their first letter, so that most lines compare with none or two.
+    switch (line[1]) {
+    case 'a': return line.starts_with("\"angle\"") || line.starts_with("\"angles\"");
+    case 'm': return line.starts_with("\"mangle\"") || line.starts_with("\"movedir\"");
+    case 'r': return line.starts_with("\"rotation\"");
+    case 's': return line.starts_with("\"spawnflags\"");
+    case '_':
+        return line.starts_with("\"_sunlight_mangle\"") || line.starts_with("\"_sun_mangle\"") ||
+               line.starts_with("\"_project_mangle\"");
+    case 'l': {
+        static constexpr std::string_view lights[] = {"\"light_rotation\"", "\"light_target\"", "\"light_up\"",
+                                                      "\"light_right\"",    "\"light_start\"",  "\"light_end\"",
+                                                      "\"light_center\"",   "\"light_radius\""};
+        for (std::string_view key : lights)
+            if (line.starts_with(key)) return true;
+        return false;
+    }
+    // A classname matters only to the movers whose axis flags may be added.
+    case 'c': {
+        if (!line.starts_with("\"classname\"")) return false;
+        const char* value = skip_space(first + 11, end);
+        const std::string_view rest(value, static_cast<std::size_t>(end - value));
+        return rest.starts_with("\"func_rotating\"") || rest.starts_with("\"func_door_rotating\"") ||
+               rest.starts_with("\"func_bobbing\"");
+    }
+    default: return false;
+    }
 }

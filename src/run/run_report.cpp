@@ -109,7 +109,10 @@ std::string report_json(const run_report& r)
              ",\"message\":" + quoted(w.text) + "}";
     }
     j += "],\"kept_faces\":[";
-    for (std::size_t i = 0; i < r.kept_faces.size(); ++i) j += (i ? "," : "") + std::to_string(r.kept_faces[i]);
+    for (std::size_t i = 0; i < r.kept_faces.size(); ++i) {
+        if (i) j += ',';
+        j += std::to_string(r.kept_faces[i]);
+    }
     j += "]";
     j += ",\"limit\":" + (r.limit ? std::to_string(*r.limit) : std::string("null"));
     j += ",\"limit_held\":" + std::string(!r.limit ? "null" : r.breach ? "false" : "true");
