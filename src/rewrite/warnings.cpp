@@ -77,6 +77,9 @@ warning_entry kept_entry(const run_warnings& w)
                     " (first on line " + std::to_string(first) + ")"};
 }
 
+// A file as a message names it: quoted, but for standard input.
+std::string named(const std::string& name) { return name == "standard input" ? name : "'" + name + "'"; }
+
 } // namespace
 
 std::vector<warning_entry> warning_entries(const run_warnings& w)
@@ -153,9 +156,9 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
             keys += (keys.empty() ? "'" : ", '") + key + "' '" + value + "'";
         const bool one = w.added_world_keys.size() == 1;
         entries.push_back({"world_keys_added", static_cast<std::int64_t>(w.added_world_keys.size()), 0,
-                           std::string(one ? "the world key " : "the world keys ") + keys + " of '" +
-                                   w.merged_name + "' " + (one ? "was" : "were") + " added to the world of the base map '" +
-                                   w.base_name + "'"});
+                           std::string(one ? "the world key " : "the world keys ") + keys + " of " +
+                                   named(w.merged_name) + " " + (one ? "was" : "were") + " added to the world of the base map " +
+                                   named(w.base_name)});
     }
     if (!w.joined_lists.empty()) {
         std::string keys;
@@ -168,10 +171,10 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
     if (w.overlapping > 0)
         entries.push_back({"overlap", w.overlapping, w.overlap_line,
                            counted(w.overlapping, "brush or patch", "brushes and patches") +
-                                   " of '" + w.merged_name + (w.overlapping == 1 ? "' overlaps" : "' overlap") +
-                                   " those of the base map '" + w.base_name + "' (first on line " +
-                                   std::to_string(w.overlap_line) + " of '" + w.merged_name + "', line " +
-                                   std::to_string(w.overlap_base_line) + " of '" + w.base_name + "')"});
+                                   " of " + named(w.merged_name) + (w.overlapping == 1 ? " overlaps" : " overlap") +
+                                   " those of the base map " + named(w.base_name) + " (first on line " +
+                                   std::to_string(w.overlap_line) + " of " + named(w.merged_name) + ", line " +
+                                   std::to_string(w.overlap_base_line) + " of " + named(w.base_name) + ")"});
     if (w.empty_brushes.count > 0)
         entries.push_back({"brushes_without_volume", w.empty_brushes.count, w.empty_brushes.first_line,
                            counted(w.empty_brushes.count, "brush", "brushes") +
