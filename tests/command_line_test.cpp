@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -127,7 +128,7 @@ std::set<std::string> options_named(const std::string& text)
     return named;
 }
 
-TEST(option_table, manual_page_and_readme_name_exactly_its_options)
+TEST(option_table, manual_page_guide_and_readme_name_exactly_its_options)
 {
     std::set<std::string> table;
     for (const option_spec& option : option_table()) table.insert(std::string(option.name));
@@ -138,6 +139,9 @@ TEST(option_table, manual_page_and_readme_name_exactly_its_options)
     ASSERT_FALSE(readme.empty());
     EXPECT_EQ(options_named(manual), table) << "the manual page";
     EXPECT_EQ(options_named(readme), table) << "the README";
+    const std::string guide = read_text(std::string(source_dir) + "/docs/guide.md");
+    ASSERT_FALSE(guide.empty());
+    EXPECT_EQ(options_named(guide), table) << "the guide";
     const std::string help = help_text("mapshift");
     EXPECT_EQ(options_named(help), table) << "--help";
 }
@@ -147,6 +151,65 @@ TEST(option_table, words_of_other_programs_are_not_options)
     const std::set<std::string> named =
         options_named("cmake --build build && ./build/mapshift --json a b 1 2 3\nsee `--plan=FILE` or `ctest --test-dir b`\n");
     EXPECT_EQ(named, (std::set<std::string>{"--json", "--plan"}));
+}
+
+// A heading's anchor as the repository's web pages make it: lower case,
+// punctuation but - and _ dropped, spaces made -.
+std::string anchor_of(const std::string& heading)
+{
+    std::string anchor;
+    for (char c : heading) {
+        if (c >= 'A' && c <= 'Z') anchor += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') anchor += c;
+        else if (c == ' ') anchor += '-';
+    }
+    return anchor;
+}
+
+std::set<std::string> anchors_in(const std::string& markdown)
+{
+    std::set<std::string> anchors;
+    std::istringstream lines(markdown);
+    bool code = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("```")) code = !code;
+        if (code || !line.starts_with("#")) continue;
+        const std::size_t text = line.find_first_not_of('#');
+        if (text != std::string::npos && line[text] == ' ') anchors.insert(anchor_of(line.substr(text + 1)));
+    }
+    return anchors;
+}
+
+// Every relative link of the project's documents leads to a file that is
+// there, and to a heading of it when it names one.
+TEST(documents, every_relative_link_resolves)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(source_dir);
+    std::vector<fs::path> documents = {root / "README.md", root / "CONTRIBUTING.md", root / "CHANGELOG.md",
+                                       root / "bench" / "README.md"};
+    for (const fs::path& folder : {root / "docs", root / "src"})
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".md") documents.push_back(entry.path());
+    const std::regex link(R"(\]\(([^)\s]+)\))");
+    int links = 0;
+    for (const fs::path& document : documents) {
+        const std::string text = read_text(document.string());
+        ASSERT_FALSE(text.empty()) << document;
+        for (std::sregex_iterator m(text.begin(), text.end(), link), end; m != end; ++m) {
+            const std::string target = (*m)[1];
+            if (target.find("://") != std::string::npos || target.starts_with("mailto:")) continue;
+            ++links;
+            const std::size_t hash = target.find('#');
+            const std::string file = target.substr(0, hash);
+            const fs::path resolved = file.empty() ? document : document.parent_path() / file;
+            EXPECT_TRUE(fs::exists(resolved)) << document << ": " << target;
+            if (hash == std::string::npos || !fs::exists(resolved) || resolved.extension() != ".md") continue;
+            EXPECT_TRUE(anchors_in(read_text(resolved.string())).count(target.substr(hash + 1)))
+                    << document << ": " << target;
+        }
+    }
+    EXPECT_GT(links, 0);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The --json report, read back by a JSON parser: it agrees with the summary
-line and the warnings of the same run, and its fields are the ones the README
-documents. Usage: json_report_test.py <mapshift> <README.md>"""
+line and the warnings of the same run, and its fields are the ones its
+reference documents. Usage: json_report_test.py <mapshift> <docs/json-report.md>"""
 import json
 import math
 import os
@@ -11,7 +11,7 @@ import subprocess
 import sys
 import tempfile
 
-tool, readme_path = sys.argv[1], sys.argv[2]
+tool, readme_path = sys.argv[1], sys.argv[2]  # the report's reference: docs/json-report.md
 failures = []
 
 
@@ -114,7 +114,7 @@ with tempfile.TemporaryDirectory() as work:
     # The documented fields are the printed ones.
     with open(readme_path, encoding="utf-8") as f:
         readme = f.read()
-    section = readme.split("### The JSON report", 1)[1].split("\n## ", 1)[0]
+    section = readme
     rows = [line for line in section.splitlines() if line.startswith("| `")]
     documented = {}
     for row in rows:
