@@ -80,11 +80,9 @@ warning_entry kept_entry(const run_warnings& w)
 // A file as a message names it: quoted, but for standard input.
 std::string named(const std::string& name) { return name == "standard input" ? name : "'" + name + "'"; }
 
-} // namespace
-
-std::vector<warning_entry> warning_entries(const run_warnings& w)
+// What the map held that was left, or nothing at all.
+void add_map_entries(const run_warnings& w, std::vector<warning_entry>& entries)
 {
-    std::vector<warning_entry> entries;
     for (const std::string& note : w.offset_notes) entries.push_back({"offset_text_ignored", 1, 0, note});
     if (warning_entry kept = kept_entry(w); kept.count > 0) entries.push_back(kept);
     if (w.faces.count > 0)
@@ -110,6 +108,11 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
                                    ", which moved with the map; the summary line counts points only"});
     else if (w.no_points)
         entries.push_back({"no_points", 1, 0, "no points were found in the map"});
+}
+
+// Names and world keys a merge met.
+void add_name_entries(const run_warnings& w, std::vector<warning_entry>& entries)
+{
     if (!w.renames.empty()) {
         std::string list;
         for (const auto& [from, to] : w.renames) list += (list.empty() ? "" : ", ") + from + " to " + to;
@@ -132,6 +135,11 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
                                    (one ? " differs" : " differ") +
                                    " between the two maps; the base map's value was kept"});
     }
+}
+
+// Keys that hold a direction, left as written by a turn.
+void add_direction_entries(const run_warnings& w, std::vector<warning_entry>& entries)
+{
     if (w.kept_directions.count > 0)
         entries.push_back({"kept_directions", w.kept_directions.count, w.kept_directions.first_line,
                            counted(w.kept_directions.count, "key that holds a direction was", "keys that hold a direction were") +
@@ -150,6 +158,11 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
                                    " left as written: the turn points the entity up or down, which a yaw says as -1 "
                                    "or -2 only to movers (doors, plats, buttons); others would read it as a yaw "
                                    "(first on line " + std::to_string(w.upright_yaws.first_line) + ")"});
+}
+
+// What a merge added, joined or found overlapping, and brushes without volume.
+void add_merge_entries(const run_warnings& w, std::vector<warning_entry>& entries)
+{
     if (!w.added_world_keys.empty()) {
         std::string keys;
         for (const auto& [key, value] : w.added_world_keys)
@@ -182,6 +195,17 @@ std::vector<warning_entry> warning_entries(const run_warnings& w)
                                                                : " enclose no volume and were counted by their points") +
                                    " (first ending on line " +
                                    std::to_string(w.empty_brushes.first_line) + ")"});
+}
+
+} // namespace
+
+std::vector<warning_entry> warning_entries(const run_warnings& w)
+{
+    std::vector<warning_entry> entries;
+    add_map_entries(w, entries);
+    add_name_entries(w, entries);
+    add_direction_entries(w, entries);
+    add_merge_entries(w, entries);
     return entries;
 }
 

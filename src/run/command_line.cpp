@@ -196,7 +196,7 @@ struct option_reader {
             return refuse("option '" + std::string(arg) + "' takes =AXIS:DEGREES, AXIS x, y or z and DEGREES "
                           "a multiple of 90 from -270 to 270");
         parsed.command.turn.rotate(axis, quarters);
-        parsed.command.turned = true;
+        parsed.command.transformed = true;
         parsed.command.turn_options.emplace_back(arg);
         return true;
     }
@@ -206,7 +206,7 @@ struct option_reader {
         const int axis = axis_index(value);
         if (axis < 0) return refuse("option '" + std::string(arg) + "' takes =x, =y or =z");
         parsed.command.turn.mirror(axis);
-        parsed.command.turned = true;
+        parsed.command.transformed = true;
         parsed.command.turn_options.emplace_back(arg);
         return true;
     }
@@ -284,7 +284,7 @@ parsed_command parse_command_line(std::span<const std::string_view> args)
     }
     // Alone it would change nothing, and a script that dropped its turn
     // should hear of it.
-    if (options.about_given && !command.turned) {
+    if (options.about_given && !command.transformed) {
         parsed.action = command_action::bad_argument;
         parsed.message = "--about gives the point turns and mirrors go about: give --rotate or --mirror too";
         return parsed;

@@ -32,7 +32,7 @@ struct command_line {
     };
     std::optional<beside_place> beside;
     // --rotate and --mirror, composed in the order given, and --about.
-    bool turned = false; // by a turn or a mirror
+    bool transformed = false; // by a turn or a mirror
     turn_matrix turn;
     std::vector<std::string> turn_options; // --rotate and --mirror as typed, in order
     int_triple about;

@@ -45,7 +45,7 @@ bool map_run::place(const geometry_bounds& found, rewrite_settings& settings)
     if (!turn_translation(settings.turn, about, applied, translation)) return fail_turn(about);
     report_.offsets_applied = applied;
     report_.translation = settings.offsets = translation;
-    if (command_.turned) report_.turn = about_point{settings.turn, about};
+    if (command_.transformed) report_.turn = about_point{settings.turn, about};
     return true;
 }
 
