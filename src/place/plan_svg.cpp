@@ -1,5 +1,7 @@
 #include "place/plan_svg.h"
 
+#include "text/decimal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,12 +38,7 @@ std::string number(double v)
     return text;
 }
 
-std::string whole(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", v);
-    return std::string(text) == "-0" ? "0" : text;
-}
+std::string whole(double v) { return trimmed_text(std::round(v), 0); }
 
 // Text for an SVG element: the characters XML reserves escaped.
 std::string escaped(std::string_view text)

@@ -65,16 +65,8 @@ matrix turned_orientation(const turn_matrix& m, const matrix& r)
 std::string degrees_text(double value)
 {
     const double rounded = std::round(value);
-    char text[64];
-    if (std::fabs(value - rounded) < closeness) {
-        std::snprintf(text, sizeof text, "%.0f", rounded == 0 ? 0.0 : rounded);
-        return text;
-    }
-    std::snprintf(text, sizeof text, "%.6f", value);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
+    if (std::fabs(value - rounded) < closeness) return trimmed_text(rounded, 0);
+    return trimmed_text(value, 6);
 }
 
 // Degrees in [0, 360).

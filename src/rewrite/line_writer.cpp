@@ -44,10 +44,9 @@ bool line_writer::put_moved(const map_number& n, std::int32_t offset, moved_valu
 const char* line_writer::put_turned_text(const char* from, const map_number& at, const map_number& n, bool negate)
 {
     const signed_text turned = flipped_text(n, negate);
-    const bool signed_start = turned.sign || turned.text.front() == '-' || turned.text.front() == '+';
     const char* start = at.text.data();
     copy(from, start);
-    if (!signed_start && start > line.begin && is_digit(start[-1])) out_.push(' ');
+    if (start > line.begin && needs_space_before(turned, start[-1])) out_.push(' ');
     if (turned.sign) out_.push(turned.sign);
     copy(turned.text.data(), turned.text.data() + turned.text.size());
     return start + at.text.size();

@@ -2,7 +2,12 @@
 
 #include "text/map_chars.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -131,6 +136,32 @@ const char* scan_number(const char* p, const char* end, map_number& n)
 bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value)
 {
     return n.has_exponent ? write_moved_exponent(n, offset, out, value) : write_moved_plain(n, offset, out, value);
+}
+
+std::size_t format_trimmed(double value, int digits, char* text, std::size_t capacity)
+{
+    // Whole values, as most are, need no fixed-point printing.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        const auto [end, error] = std::to_chars(text, text + capacity, static_cast<std::int64_t>(value));
+        return error == std::errc() ? static_cast<std::size_t>(end - text) : 0;
+    }
+    char* end = platform::format_fixed(value, digits, text, text + capacity);
+    if (!end) return 0;
+    if (std::find(text, end, '.') != end) {
+        while (end[-1] == '0') --end;
+        if (end[-1] == '.') --end;
+    }
+    if (end - text == 2 && text[0] == '-' && text[1] == '0') {
+        text[0] = '0';
+        --end;
+    }
+    return static_cast<std::size_t>(end - text);
+}
+
+std::string trimmed_text(double value, int digits)
+{
+    char text[400];
+    return std::string(text, format_trimmed(value, digits, text, sizeof text));
 }
 
 bool write_quarter_turned(const map_number& n, double value, double result, byte_buffer& out)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "text/byte_buffer.h"
@@ -56,6 +57,15 @@ struct signed_text {
 };
 signed_text flipped_text(const map_number& n, bool negate);
 
+// Whether such a number, written where another stood just after the
+// character `before`, needs a space first: unsigned, it would run into a
+// digit before it (a sign keeps numbers apart).
+inline bool needs_space_before(const signed_text& turned, char before)
+{
+    const bool signed_start = turned.sign || turned.text.front() == '-' || turned.text.front() == '+';
+    return !signed_start && before >= '0' && before <= '9';
+}
+
 // The double nearest sign·whole.fraction, for the short decimals that one
 // division gets exactly right: when all the digits together are fewer than
 // sixteen, both they and the power of ten are exact in a double, and the
@@ -88,6 +98,13 @@ struct moved_value {
 // plain form of the input has, never with a minus sign on zero. Returns false,
 // with `out` partly written, when the sum lies outside the signed 32-bit range.
 bool write_moved_number(const map_number& n, std::int32_t offset, byte_buffer& out, moved_value& value);
+
+// `value` with at most `digits` after the point, trailing zeros and a bare
+// point dropped, never "-0". Returns the length written, or zero when the
+// text does not fit `capacity`.
+std::size_t format_trimmed(double value, int digits, char* text, std::size_t capacity);
+// The same, as a string (empty when it cannot be written).
+std::string trimmed_text(double value, int digits);
 
 // An angle in degrees that a quarter turn or a mirror gives: when `result`
 // is n's value (`value`), negated or not, plus whole quarter turns, to

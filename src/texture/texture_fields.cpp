@@ -24,26 +24,6 @@ bool has_nonzero_digit(std::string_view digits)
     return digits.find_first_of("123456789") != std::string_view::npos;
 }
 
-// `digits` after the point, trailing zeros dropped, no "-0". Zero when the
-// value does not fit the text.
-std::size_t format_decimal(double value, int digits, char* text, std::size_t capacity)
-{
-    // Whole values, as most offsets are, need no fixed-point printing.
-    if (value == std::trunc(value) && std::fabs(value) < max_field) {
-        const auto [end, error] = std::to_chars(text, text + capacity, static_cast<std::int64_t>(value));
-        return error == std::errc() ? static_cast<std::size_t>(end - text) : 0;
-    }
-    char* end = platform::format_fixed(value, digits, text, text + capacity);
-    if (!end) return 0;
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-    if (end - text == 2 && text[0] == '-' && text[1] == '0') {
-        text[0] = '0';
-        --end;
-    }
-    return static_cast<std::size_t>(end - text);
-}
-
 } // namespace
 
 bool field_value(const map_number& n, double& value)
@@ -100,8 +80,8 @@ bool shift_number(const map_number& number, double shift, int digits, face_lock&
     const double new_value = old_value - shift;
     if (!(std::fabs(new_value) < max_field)) return false;
     char old_text[sizeof e.text];
-    const std::size_t old_size = format_decimal(old_value, digits, old_text, sizeof old_text);
-    e.size = format_decimal(new_value, digits, e.text, sizeof e.text);
+    const std::size_t old_size = format_trimmed(old_value, digits, old_text, sizeof old_text);
+    e.size = format_trimmed(new_value, digits, e.text, sizeof e.text);
     if (old_size == 0 || e.size == 0) return false;
     if (e.size == old_size && std::memcmp(e.text, old_text, old_size) == 0) return true;
     e.begin = number.text.data();

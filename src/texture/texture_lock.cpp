@@ -85,8 +85,7 @@ bool turned_edit(const map_number& at, const map_number& n, bool negate, face_lo
 {
     const signed_text turned = flipped_text(n, negate);
     const char* start = at.text.data();
-    const bool signed_start = turned.sign || turned.text.front() == '-' || turned.text.front() == '+';
-    const bool space = !signed_start && is_digit(start[-1]);
+    const bool space = needs_space_before(turned, start[-1]);
     texture_edit& e = lock.edits[lock.edit_count];
     const std::size_t size = turned.text.size() + (turned.sign ? 1 : 0) + (space ? 1 : 0);
     if (size >= sizeof e.text) return false;
