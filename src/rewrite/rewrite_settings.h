@@ -24,19 +24,24 @@ struct rewrite_context : map_context {
 };
 
 struct rewrite_settings {
-    // A point p becomes turn·p + offsets: with a turn, `offsets` is the
-    // whole translation (the point turned about and the offsets given).
+    // What the rewrite does. A point p becomes turn·p + offsets: with a
+    // turn, `offsets` is the whole translation (the point turned about and
+    // the offsets given).
     int_triple offsets;
     bool keep_case = false;
     bool texture_lock = false;
     axis_rule classic_axes = axis_rule::largest; // for texture lock on classic faces
-    // When set, every moved coordinate is noted there as written: the fast
-    // route keeps whole numbers' bounds, the general route the text it writes.
-    exact_bounds* exact = nullptr;
-    turn_matrix turn{}; // quarter turns and mirrors; the fast route takes only the identity
-    // What is known of each entity in file order (for keys that hold
-    // directions); entities beyond it count as plain ones.
+    turn_matrix turn{}; // quarter turns and mirrors, on both routes
+
+    // What was read ahead: each entity's facts in file order (for keys that
+    // hold directions). Where there are none, or an entity lies beyond
+    // them, the keys whose meaning depends on it are kept and reported.
     const std::vector<entity_facts>* entities = nullptr;
+
+    // What the rewrite measures on the way. When set, every moved
+    // coordinate is noted in `exact` as written: the fast route keeps whole
+    // numbers' bounds, the general route the text it writes.
+    exact_bounds* exact = nullptr;
     // When set, takes every line as it is rewritten (and the points the
     // fast route has read, so that they are not read twice); the rewrite
     // stops after a line that puts the geometry beyond its limit.
