@@ -99,6 +99,20 @@ struct map_context {
 // The block a keyword line (trimmed) announces, or none.
 block_kind keyword_kind(std::string_view trimmed);
 
+// What a line's first bytes tell, once the map's first content line is
+// known: a brace followed by LF is a lone brace, "//" starts a comment, '('
+// a line of groups; anything else is left to the whole line. The line must
+// end with an LF, so that p[1] exists.
+enum class line_start { other, brace, comment, groups };
+
+inline line_start start_of(const char* p)
+{
+    if ((p[0] == '{' || p[0] == '}') && p[1] == '\n') return line_start::brace;
+    if (p[0] == '/' && p[1] == '/') return line_start::comment;
+    if (p[0] == '(') return line_start::groups;
+    return line_start::other;
+}
+
 // Brace-only and keyword lines start, after blanks, with one of these.
 inline bool may_be_structure(char first)
 {

@@ -113,13 +113,13 @@ void map_geometry::take(const padded_lines& lines)
 const char* map_geometry::quick_line(const char* p, const char* end)
 {
     if (!context_.seen_content) return nullptr;
-    if ((p[0] == '{' || p[0] == '}') && p[1] == '\n') {
+    const line_start start = start_of(p);
+    if (start == line_start::brace) {
         take_brace(p[0]);
         return p + 2;
     }
-    const bool comment = p[0] == '/' && p[1] == '/';
-    if (!comment) {
-        if (p[0] != '(' || context_.depth < 2 || context_.mode() != line_mode::world) return nullptr;
+    if (start != line_start::comment) {
+        if (start != line_start::groups || context_.depth < 2 || context_.mode() != line_mode::world) return nullptr;
         std::int64_t xyz[3][3];
         const char* q = p;
         for (int i = 0; i < 3; ++i) {

@@ -50,6 +50,8 @@ enum class line_kind {
 // map's first content line is known, a brace followed by LF is a structure
 // line, "//" starts a comment, and '(' a group line. Anything else is left
 // to the whole line. The line must end with an LF, so that p[1] exists.
+// It says what start_of says; written out here, because going through it
+// costs the hot loop of a plain move about 1% more instructions.
 inline line_kind kind_from_start(const char* p, const map_context& context)
 {
     if (!context.seen_content) return line_kind::unknown;

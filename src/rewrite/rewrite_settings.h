@@ -31,20 +31,19 @@ struct rewrite_settings {
     bool keep_case = false;
     bool texture_lock = false;
     axis_rule classic_axes = axis_rule::largest; // for texture lock on classic faces
+    // What the rewrite measures on the way: when set, every moved
+    // coordinate is noted here as written (the fast route keeps whole
+    // numbers' bounds, the general route the text it writes).
+    exact_bounds* exact = nullptr;
     turn_matrix turn{}; // quarter turns and mirrors, on both routes
-
     // What was read ahead: each entity's facts in file order (for keys that
     // hold directions). Where there are none, or an entity lies beyond
     // them, the keys whose meaning depends on it are kept and reported.
     const std::vector<entity_facts>* entities = nullptr;
-
-    // What the rewrite measures on the way. When set, every moved
-    // coordinate is noted in `exact` as written: the fast route keeps whole
-    // numbers' bounds, the general route the text it writes.
-    exact_bounds* exact = nullptr;
-    // When set, takes every line as it is rewritten (and the points the
-    // fast route has read, so that they are not read twice); the rewrite
-    // stops after a line that puts the geometry beyond its limit.
+    // Measured on the way too: when set, takes every line as it is
+    // rewritten (and the points the fast route has read, so that they are
+    // not read twice); the rewrite stops after a line that puts the
+    // geometry beyond its limit.
     map_geometry* geometry = nullptr;
 };
 
