@@ -94,6 +94,9 @@ constexpr double large_share = 0.25;
 std::string outlines_path(const layer& l, marks which, const area& a, const extent& view)
 {
     std::string d;
+    // Most maps have nothing marked: no need to look at every outline again.
+    if (which != marks::plain && (!l.marked || std::find(l.marked->begin(), l.marked->end(), true) == l.marked->end()))
+        return d;
     const auto& outlines = l.shapes->outlines;
     for (std::size_t i = 0; i < outlines.size(); ++i) {
         const bool is_marked = l.marked && i < l.marked->size() && (*l.marked)[i];
