@@ -32,32 +32,7 @@ void note(entity_facts& facts, std::string_view key, std::string_view value)
 
 } // namespace
 
-void entity_survey::take(std::string_view lines)
-{
-    const char* p = lines.data();
-    const char* const end = p + lines.size();
-    while (p < end) {
-        const char* const nl = find_char(p, end, '\n');
-        const std::string_view line(p, static_cast<std::size_t>(nl - p));
-        p = nl == end ? end : nl + 1;
-        // Once the first line is known, face and comment lines (most of a
-        // map) neither open nor close a block nor hold a key, and a lone
-        // brace only opens or closes one.
-        if (context_.seen_content && !line.empty()) {
-            const char c = line[0];
-            if (c == '(' || (c == '/' && line.size() > 1 && line[1] == '/')) continue;
-            if ((c == '{' || c == '}') && (line.size() == 1 || (line.size() == 2 && line[1] == '\r'))) {
-                const int depth_before = context_.depth;
-                context_.observe_brace(c);
-                followed(depth_before);
-                continue;
-            }
-        }
-        take_line(line);
-    }
-}
-
-void entity_survey::take_line(std::string_view line)
+void entity_survey::take_other(std::string_view line)
 {
     const int depth_before = context_.depth;
     const std::string_view trimmed = trim_line(line);
@@ -72,6 +47,5 @@ void entity_survey::take_line(std::string_view line)
 std::vector<entity_facts> entity_survey::finish()
 {
     if (context_.depth > 0) entities_.push_back(facts_);
-    context_ = map_context{};
     return std::move(entities_);
 }

@@ -22,8 +22,24 @@ struct entity_facts {
 // Learns each entity's facts from the map's lines, given in order.
 class entity_survey {
 public:
-    // Whole lines, each with its line end (the map's last may lack one).
-    void take(std::string_view lines);
+    // The map's next line, without its line end. Once the first line is
+    // known, face and comment lines (most of a map) neither open nor close
+    // a block nor hold a key, and a lone brace only opens or closes one:
+    // those are dealt with here at once.
+    void take_line(std::string_view line)
+    {
+        if (context_.seen_content && !line.empty()) {
+            const char c = line[0];
+            if (c == '(' || (c == '/' && line.size() > 1 && line[1] == '/')) return;
+            if ((c == '{' || c == '}') && (line.size() == 1 || (line.size() == 2 && line[1] == '\r'))) {
+                const int depth_before = context_.depth;
+                context_.observe_brace(c);
+                followed(depth_before);
+                return;
+            }
+        }
+        take_other(line);
+    }
     // The facts of every entity, in the map's order.
     std::vector<entity_facts> finish();
     // As the lines go: whether they stand inside an entity, and the facts
@@ -32,7 +48,7 @@ public:
     const std::vector<entity_facts>& done() const { return entities_; }
 
 private:
-    void take_line(std::string_view line);
+    void take_other(std::string_view line);
     // A line that took the depth from `depth_before` to where it is.
     [[gnu::always_inline]] void followed(int depth_before)
     {

@@ -62,8 +62,7 @@ public:
                 return;
             }
         }
-        if (settings_.output && !settings_.output->take(buffer_, result_.error))
-            end(platform::stop_request() ? pass_end::stopped : pass_end::write_failed);
+        hand_over();
     }
 
 private:
@@ -73,10 +72,16 @@ private:
         return false;
     }
 
+    // The buffer to the output, if there is one; false when it failed.
+    bool hand_over()
+    {
+        if (!settings_.output || settings_.output->take(buffer_, result_.error)) return true;
+        return end(platform::stop_request() ? pass_end::stopped : pass_end::write_failed);
+    }
+
     bool flush()
     {
-        if (settings_.output && !settings_.output->take(buffer_, result_.error))
-            return end(platform::stop_request() ? pass_end::stopped : pass_end::write_failed);
+        if (!hand_over()) return false;
         buffer_.clear();
         buffer_.reserve(3 * flush_size); // the buffer taken may have been another
         return true;
@@ -102,10 +107,9 @@ public:
         while (p < end) {
             const char* const nl = find_char(p, end, '\n');
             const char* const next = nl == end ? end : nl + 1;
-            const std::string_view line(p, static_cast<std::size_t>(next - p));
+            survey_.take_line(std::string_view(p, static_cast<std::size_t>(nl - p)));
+            held_.append(p, static_cast<std::size_t>(next - p));
             p = next;
-            survey_.take(line);
-            held_.append(line);
             // Whatever closed is known now; an entity too large to hold goes
             // as it is, what depends on it kept.
             if ((!survey_.inside() || held_.size() > hold_limit) && !release()) return false;

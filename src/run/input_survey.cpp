@@ -1,9 +1,19 @@
 #include "run/input_survey.h"
 
+#include "text/map_chars.h"
+
 void input_survey::take(std::string_view lines)
 {
-    if (needs_.entities) entities_.take(lines);
-    if (needs_.axis_rule) axis_rule_.take(lines);
+    // One loop for what is asked, so that no line asks again.
+    if (needs_.entities && needs_.axis_rule)
+        for_each_line(lines, [this](std::string_view line) {
+            entities_.take_line(line);
+            axis_rule_.take_line(line);
+        });
+    else if (needs_.entities)
+        for_each_line(lines, [this](std::string_view line) { entities_.take_line(line); });
+    else if (needs_.axis_rule)
+        for_each_line(lines, [this](std::string_view line) { axis_rule_.take_line(line); });
 }
 
 bool read_survey(platform::file& input, input_survey& survey, std::string& error)

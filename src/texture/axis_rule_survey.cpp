@@ -17,14 +17,7 @@ bool announces_margin_family(std::string_view line)
 
 } // namespace
 
-void axis_rule_survey::take(std::string_view lines)
+void axis_rule_survey::take_other(std::string_view line)
 {
-    const char* p = lines.data();
-    const char* const end = p + lines.size();
-    while (p < end && rule_ == axis_rule::largest) {
-        const char* const nl = find_char(p, end, '\n');
-        const std::string_view line(p, static_cast<std::size_t>(nl == end ? nl - p : nl + 1 - p));
-        if (announces_margin_family(line)) rule_ = axis_rule::margin;
-        p = nl == end ? end : nl + 1;
-    }
+    if (announces_margin_family(line)) rule_ = axis_rule::margin;
 }

@@ -9,10 +9,19 @@
 // use the margin rule, those of other maps the largest component.
 class axis_rule_survey {
 public:
-    // Whole lines, each with its line end (the map's last may lack one).
-    void take(std::string_view lines);
+    // The map's next line. Face, key, brace and comment lines announce no
+    // block: only the others are looked at.
+    void take_line(std::string_view line)
+    {
+        if (rule_ == axis_rule::margin || line.empty()) return;
+        const char c = line[0];
+        if (c == '(' || c == '"' || c == '{' || c == '}' || c == '/') return;
+        take_other(line);
+    }
     axis_rule rule() const { return rule_; }
 
 private:
+    void take_other(std::string_view line);
+
     axis_rule rule_ = axis_rule::largest;
 };

@@ -81,24 +81,33 @@ void classic_axes(const vec3d (&p)[3], double degrees, axis_rule rule, vec3d& u,
 // An edit that puts in the place of `at` the number `n`, its sign flipped
 // when `negate` (a zero keeps its text), kept apart from a number it would
 // touch. False when the text does not fit an edit.
+// An edit that puts `text` in the place of `at`, unless it is what stands
+// there already. False when the text does not fit an edit.
+bool replace_field(const map_number& at, std::string_view text, face_lock& lock)
+{
+    texture_edit& e = lock.edits[lock.edit_count];
+    if (text.size() >= sizeof e.text) return false;
+    if (text == at.text) return true;
+    std::memcpy(e.text, text.data(), text.size());
+    e.size = text.size();
+    e.begin = at.text.data();
+    e.end = e.begin + at.text.size();
+    ++lock.edit_count;
+    return true;
+}
+
 bool turned_edit(const map_number& at, const map_number& n, bool negate, face_lock& lock)
 {
     const signed_text turned = flipped_text(n, negate);
-    const char* start = at.text.data();
-    const bool space = needs_space_before(turned, start[-1]);
-    texture_edit& e = lock.edits[lock.edit_count];
+    const bool space = needs_space_before(turned, at.text.data()[-1]);
+    char text[sizeof texture_edit{}.text];
     const std::size_t size = turned.text.size() + (turned.sign ? 1 : 0) + (space ? 1 : 0);
-    if (size >= sizeof e.text) return false;
+    if (size >= sizeof text) return false;
     std::size_t k = 0;
-    if (space) e.text[k++] = ' ';
-    if (turned.sign) e.text[k++] = turned.sign;
-    std::memcpy(e.text + k, turned.text.data(), turned.text.size());
-    e.size = size;
-    if (std::string_view(e.text, e.size) == at.text) return true;
-    e.begin = start;
-    e.end = start + at.text.size();
-    ++lock.edit_count;
-    return true;
+    if (space) text[k++] = ' ';
+    if (turned.sign) text[k++] = turned.sign;
+    std::memcpy(text + k, turned.text.data(), turned.text.size());
+    return replace_field(at, std::string_view(text, size), lock);
 }
 
 // How many digits after the point recomputed fields get: as many as the
@@ -123,15 +132,7 @@ bool rotation_edit(const map_number& field, double rotation, double turned, int 
     byte_buffer text;
     if (!write_quarter_turned(field, rotation, turned, text))
         return shift_number(field, rotation - turned, digits, lock);
-    if (text.view() == field.text) return true;
-    texture_edit& e = lock.edits[lock.edit_count];
-    if (text.size() >= sizeof e.text) return false;
-    std::memcpy(e.text, text.view().data(), text.size());
-    e.size = text.size();
-    e.begin = field.text.data();
-    e.end = field.text.data() + field.text.size();
-    ++lock.edit_count;
-    return true;
+    return replace_field(field, text.view(), lock);
 }
 
 // An axis "[ x y z offset ]" turned: its numbers trade places as the turn
@@ -151,14 +152,11 @@ bool turn_axis(const turn_matrix& turn, const map_number (&numbers)[4], vec3d& a
 // only its sign changes, else its new value written.
 bool scale_edit(const map_number& field, double old_scale, double scale, int digits, face_lock& lock)
 {
-    if (std::fabs(std::fabs(scale) - std::fabs(old_scale)) <= 1e-9 * std::fabs(old_scale)) {
-        double written = 0;
-        field_value(field, written);
-        if (written == 0) return shift_number(field, -scale, digits, lock); // 0 stood for 1
-        return (scale < 0) == (old_scale < 0) || turned_edit(field, field, true, lock);
-    }
     double written = 0;
     field_value(field, written);
+    // A 0 stood for 1: it gets the value written out.
+    const bool sign_only = std::fabs(std::fabs(scale) - std::fabs(old_scale)) <= 1e-9 * std::fabs(old_scale);
+    if (sign_only && written != 0) return (scale < 0) == (old_scale < 0) || turned_edit(field, field, true, lock);
     return shift_number(field, written - scale, digits, lock);
 }
 
@@ -257,17 +255,13 @@ face_kind lock_turned_classic(const vec3d (&p)[3], const map_number (&fields)[5]
     rv[ri] = s * v0[si] + c * v0[ri];
     const bool flip_v = dot(rv, mv) < 0;
 
-    double written_v_scale = 0;
-    field_value(fields[4], written_v_scale);
     const int digits = field_digits(fields, 5);
     const int before = lock.edit_count;
-    // Edits in the order of the fields. A scale only negated keeps its
-    // digits (a 0 scale means 1).
+    // Edits in the order of the fields.
     if (!shift_number(fields[0], dot(t, mu) / u_scale, digits, lock) ||
         !shift_number(fields[1], dot(t, mv) / v_scale, digits, lock) ||
         !rotation_edit(fields[2], rotation, wrapped, digits, lock) ||
-        (flip_v && !(written_v_scale == 0 ? shift_number(fields[4], 1, digits, lock)
-                                          : turned_edit(fields[4], fields[4], true, lock)))) {
+        (flip_v && !scale_edit(fields[4], v_scale, -v_scale, digits, lock))) {
         lock.edit_count = before;
         return face_kind::kept;
     }
