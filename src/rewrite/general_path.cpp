@@ -9,50 +9,50 @@
 namespace {
 
 // The texture edits of a face in the given form, starting at `from`.
-face_kind lock_face(line_mode mode, const char* from, const char* end, const rewrite_settings& settings,
+face_kind lock_face(line_mode mode, const parsed_line& line, const char* from, const rewrite_settings& settings,
                     face_lock& lock)
 {
     switch (mode) {
-    case line_mode::brush_def: return lock_brush_primitive_texture(from, end, settings.turn, settings.offsets, lock);
-    case line_mode::plane_brush: return lock_plane_primitive_texture(from, end, settings.turn, settings.offsets, lock);
+    case line_mode::brush_def: return lock_brush_primitive_texture(line, from, settings.turn, settings.offsets, lock);
+    case line_mode::plane_brush: return lock_plane_primitive_texture(line, from, settings.turn, settings.offsets, lock);
     // Planes stored relative to their entity's origin turn about it.
-    case line_mode::relative: return lock_plane_primitive_texture(from, end, settings.turn, {0, 0, 0}, lock);
-    default: return lock_face_texture(from, end, settings.turn, settings.offsets, settings.classic_axes, lock);
+    case line_mode::relative: return lock_plane_primitive_texture(line, from, settings.turn, {0, 0, 0}, lock);
+    default: return lock_face_texture(line, from, settings.turn, settings.offsets, settings.classic_axes, lock);
     }
 }
 
-void lock_texture(line_writer& w, line_mode mode, const rewrite_settings& settings, map_tally& tally)
+void lock_texture(line_writer& w, const parsed_line& line, line_mode mode, const rewrite_settings& settings,
+                  map_tally& tally)
 {
     face_lock lock;
-    const face_kind kind = lock_face(mode, w.line.begin, w.line.end, settings, lock);
+    const face_kind kind = lock_face(mode, line, line.begin, settings, lock);
     if (kind == face_kind::kept) ++w.report.kept_faces;
     if (kind == face_kind::locked) ++tally.locked_faces;
     w.set_texture_edits(lock);
     if (kind != face_kind::not_face) return;
     // Text before the first point makes it no face the lock can trust, but
     // its points still move: count it if the rest reads as a face.
-    const char* first_open = find_char(w.line.begin, w.line.end, '(');
     face_lock ignored;
-    if (first_open < w.line.end && lock_face(mode, first_open, w.line.end, settings, ignored) != face_kind::not_face)
+    if (!line.groups.empty() && lock_face(mode, line, line.groups[0].open, settings, ignored) != face_kind::not_face)
         ++w.report.kept_faces;
 }
 
 // The group at `open` by the rules of the line's mode.
-const char* group_rule(line_writer& w, const char* open, line_mode mode, const rewrite_settings& settings,
-                       rewrite_context& context, bounds& b)
+const char* group_rule(line_writer& w, const parsed_line& line, int group, line_mode mode,
+                       const rewrite_settings& settings, rewrite_context& context, bounds& b)
 {
     const turn_matrix& turn = settings.turn;
     switch (mode) {
-    case line_mode::patch: return patch_group(w, open, turn, settings.offsets, b);
+    case line_mode::patch: return patch_group(w, line, group, turn, settings.offsets, b);
     case line_mode::plane_brush:
     case line_mode::relative: {
         // Planes stored relative to their entity's origin turn about it.
         const bool relative = mode == line_mode::relative;
-        return plane_group(w, open, turn, relative ? int_triple{0, 0, 0} : settings.offsets, context.scratch,
+        return plane_group(w, line, group, turn, relative ? int_triple{0, 0, 0} : settings.offsets, context.scratch,
                            relative, context.tally.planes);
     }
-    case line_mode::untracked: return kept_group(w, open, w.line.end, false);
-    default: return world_group(w, open, turn, settings.offsets, b, mode == line_mode::brush_def);
+    case line_mode::untracked: return kept_group(w, line.groups[static_cast<std::size_t>(group)], false);
+    default: return world_group(w, line, group, turn, settings.offsets, b, mode == line_mode::brush_def);
     }
 }
 
@@ -62,20 +62,28 @@ line_report rewrite_general_line(const line_parts& written, bool lower, const re
                                  rewrite_context& context, bounds& b, byte_buffer& out)
 {
     const line_mode mode = context.mode();
+    parsed_line& parsed = context.parsed;
+    parse_line(written.begin, written.end, parsed);
+    line_parts line = written;
     const bool rewind = settings.turn.mirrors() && (mode == line_mode::patch || context.in_brush());
-    const line_parts line = rewind ? rewound(written, mode, context.winding_room) : written;
+    if (rewind && rewind_line(written, parsed, mode, context.winding_room)) {
+        const std::string& room = context.winding_room;
+        line = {room.data(), room.data() + room.size(), written.eol};
+        // Everything after works on the line as it is written out.
+        parse_line(line.begin, line.end, parsed);
+    }
     line_writer w(line, lower, out, settings.exact);
     if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked)
-        lock_texture(w, mode, settings, context.tally);
+        lock_texture(w, parsed, mode, settings, context.tally);
     // A line of planes stored relative to their entity's origin only turns
     // its planes; what else it holds stays as written, as it does unturned.
     const bool planes_only = mode == line_mode::relative;
     const char* cursor = line.begin;
-    for (const char* open = find_char(cursor, line.end, '('); open < line.end;
-         open = find_char(cursor, line.end, '(')) {
+    for (int group = parsed.groups.empty() ? -1 : 0; group >= 0; group = parsed.next_sibling(group)) {
+        const char* open = parsed.groups[static_cast<std::size_t>(group)].open;
         if (planes_only) w.copy(cursor, open);
         else if (!copy_with_keys(w, cursor, open, settings.turn, settings.offsets, true)) return w.report;
-        if (!(cursor = group_rule(w, open, mode, settings, context, b))) return w.report;
+        if (!(cursor = group_rule(w, parsed, group, mode, settings, context, b))) return w.report;
     }
     if (planes_only) {
         w.finish(cursor);

@@ -4,93 +4,83 @@
 
 namespace {
 
-bool is_texture_matrix(const char* open, const char* end)
-{
-    map_number rows[2][3];
-    return scan_texture_matrix(open, end, rows) != nullptr;
-}
-
 const char* end_of(const map_number& n) { return n.text.data() + n.text.size(); }
 
-const char* control_point(line_writer& w, const char* open, const char* limit, const turn_matrix& turn,
+const line_group& group_of(const parsed_line& line, int group) { return line.groups[static_cast<std::size_t>(group)]; }
+
+const char* control_point(line_writer& w, const parsed_line& line, const line_group& point, const turn_matrix& turn,
                           const int_triple& offsets, bounds& b)
 {
-    map_number numbers[5];
-    const char* close = numbers_group(open, limit, numbers, 5);
-    if (!close) return kept_group(w, open, limit, false);
+    if (!line.holds(point, 5)) return kept_group(w, point, false);
+    const map_number* numbers = line.numbers_of(point);
 
     // The turned coordinates take the places of the written ones, in order.
     map_number turned[3];
     turn.apply(numbers, turned);
     moved_value value[3];
-    const char* cursor = open;
+    const char* cursor = point.open;
     for (int i = 0; i < 3; ++i) {
         w.copy_up_to(cursor, numbers[i]);
         if (!w.put_moved_coordinate(turned[i], i, offsets, value[i])) return nullptr;
         cursor = end_of(numbers[i]);
     }
     include_moved(b, value);
-    w.copy(cursor, close + 1);
-    return close + 1;
+    w.copy(cursor, point.after);
+    return point.after;
 }
 
 } // namespace
 
-const char* kept_group(line_writer& w, const char* open, const char* limit, bool silent)
+const char* kept_group(line_writer& w, const line_group& group, bool silent)
 {
-    const char* after = group_end(open, limit);
-    if (!silent && has_digit(open, after)) {
+    if (!silent && has_digit(group.open, group.after)) {
         std::size_t quotes = 0;
-        for (const char* p = w.line.begin; p < open; ++p) quotes += *p == '"';
+        for (const char* p = w.line.begin; p < group.open; ++p) quotes += *p == '"';
         if (quotes % 2 == 0) ++w.report.kept_groups;
     }
-    w.copy(open, after);
-    return after;
+    w.copy(group.open, group.after);
+    return group.after;
 }
 
-const char* world_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
-                        bounds& b, bool matrices_are_texture)
+const char* world_group(line_writer& w, const parsed_line& line, int group, const turn_matrix& turn,
+                        const int_triple& offsets, bounds& b, bool matrices_are_texture)
 {
-    const char* const end = w.line.end;
-    map_number numbers[3];
-    if (const char* close = numbers_group(open, end, numbers, 3)) {
-        map_number turned[3];
-        turn.apply(numbers, turned);
-        w.put("( ");
-        if (!w.put_moved_point(turned, offsets, b)) return nullptr;
-        w.put(' ');
-        return close;
-    }
-    return kept_group(w, open, end, matrices_are_texture && is_texture_matrix(open, end));
+    const line_group& g = group_of(line, group);
+    if (!line.holds(g, 3)) return kept_group(w, g, matrices_are_texture && line.is_texture_matrix(group));
+    map_number turned[3];
+    turn.apply(line.numbers_of(g), turned);
+    w.put("( ");
+    if (!w.put_moved_point(turned, offsets, b)) return nullptr;
+    w.put(' ');
+    return g.after - 1;
 }
 
-const char* patch_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
-                        bounds& b)
+const char* patch_group(line_writer& w, const parsed_line& line, int group, const turn_matrix& turn,
+                        const int_triple& offsets, bounds& b)
 {
-    const char* limit = matching_close(open, w.line.end);
-    const char* after = limit == w.line.end ? limit : limit + 1;
-    if (find_char(open + 1, after, '(') == after) return kept_group(w, open, w.line.end, only_numbers(open, limit));
+    const line_group& g = group_of(line, group);
+    if (g.child_count == 0) return kept_group(w, g, g.number_count >= 0);
 
-    const char* cursor = open;
-    for (const char* inner = find_char(open + 1, limit, '('); inner < limit; inner = find_char(cursor, limit, '(')) {
-        w.copy(cursor, inner);
-        cursor = control_point(w, inner, limit, turn, offsets, b);
+    const char* cursor = g.open;
+    for (int point = line.first_child(group); point >= 0; point = line.next_sibling(point)) {
+        const line_group& p = group_of(line, point);
+        w.copy(cursor, p.open);
+        cursor = control_point(w, line, p, turn, offsets, b);
         if (!cursor) return nullptr;
     }
-    w.copy(cursor, after);
-    return after;
+    w.copy(cursor, g.after);
+    return g.after;
 }
 
-const char* plane_group(line_writer& w, const char* open, const turn_matrix& turn, const int_triple& offsets,
-                        plane_scratch& scratch, bool relative, std::int64_t& planes)
+const char* plane_group(line_writer& w, const parsed_line& line, int group, const turn_matrix& turn,
+                        const int_triple& offsets, plane_scratch& scratch, bool relative, std::int64_t& planes)
 {
-    const char* const end = w.line.end;
-    map_number plane[4];
-    const char* close = numbers_group(open, end, plane, 4);
-    if (!close) return kept_group(w, open, end, is_texture_matrix(open, end));
+    const line_group& g = group_of(line, group);
+    if (!line.holds(g, 4)) return kept_group(w, g, line.is_texture_matrix(group));
     ++planes;
+    const map_number* plane = line.numbers_of(g);
     map_number moved[4] = {plane[0], plane[1], plane[2], plane[3]};
-    const char* cursor = open;
+    const char* cursor = g.open;
     if (!turn.identity()) {
         turn.apply(plane, moved);
         for (std::size_t i = 0; i < 3; ++i)
@@ -100,6 +90,6 @@ const char* plane_group(line_writer& w, const char* open, const turn_matrix& tur
     // A plane turned about its entity's origin keeps d as written.
     if (relative) w.copy(plane[3].text.data(), end_of(plane[3]));
     else w.put_plane_distance(moved, offsets, scratch);
-    w.copy(end_of(plane[3]), close + 1);
-    return close + 1;
+    w.copy(end_of(plane[3]), g.after);
+    return g.after;
 }

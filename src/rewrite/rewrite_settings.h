@@ -8,6 +8,7 @@
 #include "map/map_context.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
+#include "text/parsed_line.h"
 #include "text/plane_distance.h"
 
 #include <string>
@@ -20,6 +21,7 @@ class map_geometry;
 // stands in the map, and room it reuses from line to line.
 struct rewrite_context : map_context {
     plane_scratch scratch;
+    parsed_line parsed;       // the line the general route reads
     std::string winding_room; // a line rewound under a mirror
 };
 

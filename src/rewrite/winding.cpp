@@ -1,65 +1,64 @@
 #include "rewrite/winding.h"
 
-#include "text/map_syntax.h"
+#include "text/map_chars.h"
 
 namespace {
 
-struct span {
-    const char* begin;
-    const char* end;
-};
+// A patch row lists at most this many control points to rewind.
+constexpr int most_points = 64;
 
-// The groups in [from, end) that follow each other with only white space
-// between, from the first '(' on; at most `most`.
-int groups_in_a_row(const char* from, const char* end, span* groups, int most)
+// The groups from `first` on, siblings that follow each other with only
+// white space between; at most `most`.
+int groups_in_a_row(const parsed_line& parsed, int first, int* groups, int most)
 {
     int found = 0;
-    for (const char* p = skip_space(from, end); found < most && p < end && *p == '('; p = skip_space(p, end)) {
-        const char* close = matching_close(p, end);
-        if (close == end) break;
-        groups[found++] = {p, close + 1};
-        p = close + 1;
+    for (int g = first; g >= 0 && found < most; g = parsed.next_sibling(g)) {
+        const line_group& group = parsed.groups[static_cast<std::size_t>(g)];
+        if (!group.closed) break;
+        if (found > 0 && skip_space(parsed.groups[static_cast<std::size_t>(groups[found - 1])].after, parsed.end) !=
+                                 group.open)
+            break;
+        groups[found++] = g;
     }
     return found;
 }
 
-// [begin, end) with the groups' texts placed in `order`, each in the place
-// of the group at its index; the text between and around them kept.
-line_parts placed(const line_parts& line, const span* groups, const int* order, int count, std::string& room)
+// The line with its groups' texts placed in `order`, each in the place of
+// the group at its index; the text between and around them kept.
+void place(const line_parts& line, const parsed_line& parsed, const int* groups, const int* order, int count,
+           std::string& room)
 {
-    room.assign(line.begin, groups[0].begin);
+    auto group = [&](int i) -> const line_group& { return parsed.groups[static_cast<std::size_t>(groups[i])]; };
+    room.assign(line.begin, group(0).open);
     for (int i = 0; i < count; ++i) {
-        const span& g = groups[order[i]];
-        room.append(g.begin, g.end);
-        const char* next = i + 1 < count ? groups[i + 1].begin : line.end;
-        room.append(groups[i].end, next);
+        const line_group& g = group(order[i]);
+        room.append(g.open, g.after);
+        room.append(group(i).after, i + 1 < count ? group(i + 1).open : line.end);
     }
-    return {room.data(), room.data() + room.size(), line.eol};
 }
 
 } // namespace
 
-line_parts rewound(const line_parts& line, line_mode mode, std::string& room)
+bool rewind_line(const line_parts& line, const parsed_line& parsed, line_mode mode, std::string& room)
 {
     if (mode == line_mode::patch) {
         // A row: "( ( x y z u v ) ( … ) … )".
-        const char* outer = skip_space(line.begin, line.end);
-        if (outer == line.end || *outer != '(') return line;
-        const char* close = matching_close(outer, line.end);
-        constexpr int most = 64;
-        span points[most];
-        const int count = groups_in_a_row(outer + 1, close, points, most);
-        if (count < 2 || count == most) return line;
-        int order[most];
+        const int outer = parsed.group_at(line.begin);
+        if (outer < 0) return false;
+        const int first = parsed.group_at(parsed.groups[static_cast<std::size_t>(outer)].open + 1);
+        if (first < 0) return false;
+        int points[most_points];
+        const int count = groups_in_a_row(parsed, first, points, most_points);
+        if (count < 2 || count == most_points) return false;
+        int order[most_points];
         for (int i = 0; i < count; ++i) order[i] = count - 1 - i;
-        return placed(line, points, order, count, room);
+        place(line, parsed, points, order, count, room);
+        return true;
     }
-    if (mode != line_mode::world && mode != line_mode::brush_def) return line;
-    span points[3];
-    if (groups_in_a_row(line.begin, line.end, points, 3) != 3) return line;
-    map_number numbers[3];
-    for (const span& g : points)
-        if (!numbers_group(g.begin, g.end, numbers, 3)) return line;
+    if (mode != line_mode::world && mode != line_mode::brush_def) return false;
+    int points[3];
+    if (!parsed.face_points(line.begin, points)) return false;
     const int order[3] = {0, 2, 1};
-    return placed(line, points, order, 3, room);
+    place(line, parsed, points, order, 3, room);
+    return true;
 }

@@ -9,7 +9,9 @@
 
 #include "map/map_context.h"
 #include "rewrite/line_writer.h"
+#include "text/parsed_line.h"
 
-// The line rewound for `mode` into `room` (whose space is reused), or the
-// line as it was when it is no face or patch row.
-line_parts rewound(const line_parts& line, line_mode mode, std::string& room);
+// The line, as `parsed`, rewound for `mode` into `room` (whose space is
+// reused); false, with `room` untouched, when it is no face or patch row
+// and stays as it is.
+bool rewind_line(const line_parts& line, const parsed_line& parsed, line_mode mode, std::string& room);

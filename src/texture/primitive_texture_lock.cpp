@@ -43,15 +43,21 @@ void projection_axes(vec3d n, vec3d& s_axis, vec3d& t_axis)
 // turn·S, turn·T lie in its plane: (x', y') = J (x, y) + (k·S', k·T'), J
 // orthogonal, so the matrix's left part becomes M Jᵀ and its last column
 // takes back the move.
-face_kind lock_matrix(const vec3d& normal, const char* matrix, const char* end, const turn_matrix& turn,
+face_kind lock_matrix(const vec3d& normal, const parsed_line& line, const char* matrix, const turn_matrix& turn,
                       const int_triple& offsets, face_lock& lock)
 {
+    const int group = line.group_at(matrix);
+    if (group < 0 || !line.is_texture_matrix(group)) return face_kind::kept;
     map_number rows[2][3];
-    if (!scan_texture_matrix(matrix, end, rows)) return face_kind::kept;
+    const int first = line.first_child(group);
+    const map_number* row_numbers[2] = {line.numbers_of(line.groups[static_cast<std::size_t>(first)]),
+                                        line.numbers_of(line.groups[static_cast<std::size_t>(line.next_sibling(first))])};
     double m[2][3];
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
+            rows[r][c] = row_numbers[r][c];
             if (!field_value(rows[r][c], m[r][c])) return face_kind::kept;
+        }
     vec3d s_axis, t_axis;
     projection_axes(normal, s_axis, t_axis);
     const vec3d d{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
@@ -84,31 +90,31 @@ face_kind lock_matrix(const vec3d& normal, const char* matrix, const char* end, 
 
 } // namespace
 
-face_kind lock_brush_primitive_texture(const char* begin, const char* end, const turn_matrix& turn,
+face_kind lock_brush_primitive_texture(const parsed_line& line, const char* from, const turn_matrix& turn,
                                        const int_triple& offsets, face_lock& lock)
 {
     lock.edit_count = 0;
     vec3d p[3];
-    const char* cursor = scan_points(begin, end, p);
+    const char* cursor = face_points(line, from, p);
     if (!cursor) return face_kind::not_face;
     // Under a mirror the face comes here wound the other way already: its
     // points give the opposite of the face's normal.
     vec3d normal = face_normal(p);
     if (turn.mirrors())
         for (double& c : normal) c = -c;
-    return lock_matrix(normal, cursor, end, turn, offsets, lock);
+    return lock_matrix(normal, line, cursor, turn, offsets, lock);
 }
 
-face_kind lock_plane_primitive_texture(const char* begin, const char* end, const turn_matrix& turn,
+face_kind lock_plane_primitive_texture(const parsed_line& line, const char* from, const turn_matrix& turn,
                                        const int_triple& offsets, face_lock& lock)
 {
     lock.edit_count = 0;
-    const char* open = skip_space(begin, end);
-    map_number plane[4];
-    const char* close = open < end && *open == '(' ? numbers_group(open, end, plane, 4) : nullptr;
-    if (!close) return face_kind::not_face;
+    const int group = line.group_at(from);
+    if (group < 0 || !line.holds(line.groups[static_cast<std::size_t>(group)], 4)) return face_kind::not_face;
+    const line_group& g = line.groups[static_cast<std::size_t>(group)];
+    const map_number* plane = line.numbers_of(g);
     vec3d normal;
     for (std::size_t i = 0; i < 3; ++i)
         if (!field_value(plane[i], normal[i])) return face_kind::kept;
-    return lock_matrix(normal, close + 1, end, turn, offsets, lock);
+    return lock_matrix(normal, line, g.after, turn, offsets, lock);
 }

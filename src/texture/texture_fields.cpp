@@ -40,22 +40,16 @@ bool scale_value(const map_number& n, double& scale)
     return true;
 }
 
-const char* scan_face_point(const char* p, const char* end, vec3d& point)
+const char* face_points(const parsed_line& line, const char* from, vec3d (&points)[3])
 {
-    p = skip_space(p, end);
-    if (p == end || *p != '(') return nullptr;
-    map_number numbers[3];
-    const char* close = numbers_group(p, end, numbers, 3);
-    if (!close) return nullptr;
-    for (std::size_t i = 0; i < 3; ++i) point[i] = number_value(numbers[i]);
-    return close + 1;
-}
-
-const char* scan_points(const char* p, const char* end, vec3d (&points)[3])
-{
-    for (vec3d& point : points)
-        if (!(p = scan_face_point(p, end, point))) return nullptr;
-    return p;
+    int groups[3];
+    const char* after = line.face_points(from, groups);
+    if (!after) return nullptr;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const map_number* numbers = line.numbers_of(line.groups[static_cast<std::size_t>(groups[i])]);
+        for (std::size_t a = 0; a < 3; ++a) points[i][a] = number_value(numbers[a]);
+    }
+    return after;
 }
 
 const char* scan_field(const char* p, const char* end, map_number& n, char stop)

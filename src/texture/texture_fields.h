@@ -5,6 +5,7 @@
 
 #include "map/vec3.h"
 #include "text/decimal.h"
+#include "text/parsed_line.h"
 #include "texture/texture_edit.h"
 
 namespace texture_fields {
@@ -24,13 +25,9 @@ bool field_value(const map_number& n, double& value);
 // A scale; 0 counts as 1.
 bool scale_value(const map_number& n, double& scale);
 
-// A point group "( x y z )" at p, after optional white space. Returns just
-// past it, or nullptr.
-const char* scan_face_point(const char* p, const char* end, vec3d& point);
-
-// The three points that start a face, "( p0 ) ( p1 ) ( p2 )". Returns
-// just past them, or nullptr.
-const char* scan_points(const char* p, const char* end, vec3d (&points)[3]);
+// The three points that start a face at `from`, "( p0 ) ( p1 ) ( p2 )",
+// valued. Returns just past them, or nullptr.
+const char* face_points(const parsed_line& line, const char* from, vec3d (&points)[3]);
 
 // A number standing alone, ended by white space, the line's end or `stop`.
 const char* scan_field(const char* p, const char* end, map_number& n, char stop = ' ');

@@ -279,16 +279,16 @@ face_kind edit_offsets(const map_number& u_offset, double u_shift, const map_num
 
 } // namespace
 
-face_kind lock_face_texture(const char* begin, const char* end, const turn_matrix& turn, const int_triple& offsets,
-                            axis_rule rule, face_lock& lock)
+face_kind lock_face_texture(const parsed_line& line, const char* from, const turn_matrix& turn,
+                            const int_triple& offsets, axis_rule rule, face_lock& lock)
 {
     vec3d p[3];
-    const char* cursor = scan_points(begin, end, p);
+    const char* cursor = face_points(line, from, p);
     if (!cursor) {
         lock.edit_count = 0;
         return face_kind::not_face;
     }
-    return lock_face_fields(p, cursor, end, turn, offsets, rule, lock);
+    return lock_face_fields(p, cursor, line.end, turn, offsets, rule, lock);
 }
 
 face_kind lock_face_fields(const vec3d (&p)[3], const char* cursor, const char* end, const turn_matrix& turn,
