@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "text/map_syntax.h"
+#include "text/parsed_line.h"
 #include "text/written_point.h"
 
 namespace {
@@ -14,59 +15,14 @@ constexpr double largest_counted = 1e10;
 
 bool counted(double v) { return std::fabs(v) <= largest_counted; } // also false for NaN
 
-// A group of three whole numbers written as "( x y z )", as most points
-// are: read straight into doubles. Returns just past it, or nullptr for
-// anything else (which the general reading takes).
-const char* read_simple_point(const char* p, const char* end, vec3d& point)
+// The values of a group's first three numbers (and its fourth, when
+// asked); false when one lies beyond what is counted.
+bool group_values(const parsed_line& line, const line_group& g, vec3d& point, double* fourth = nullptr)
 {
-    if (end - p < 9 || p[0] != '(' || p[1] != ' ') return nullptr;
-    p += 2;
-    for (std::size_t i = 0; i < 3; ++i) {
-        // A number of at most ten digits and the space after it must fit
-        // before the end; the closing parenthesis then keeps the reads in.
-        const bool negative = *p == '-';
-        p += negative;
-        const char* const digits = p;
-        const char* const stop = end - p > 11 ? p + 11 : end;
-        std::int64_t value = 0;
-        unsigned digit;
-        while (p < stop && (digit = static_cast<unsigned>(*p - '0')) < 10) {
-            value = value * 10 + digit;
-            ++p;
-        }
-        if (p == digits || p == stop || *p != ' ') return nullptr;
-        point[i] = static_cast<double>(negative ? -value : value);
-        ++p;
-        if (p >= end) return nullptr;
-    }
-    return *p == ')' ? p + 1 : nullptr;
-}
-
-// Point groups at p, after white space, each of `count` numbers; as many
-// as there are, up to `most`. Returns how many were read.
-int read_groups(const char* p, const char* end, int count, vec3d* points, double* fourth, int most)
-{
-    int read = 0;
-    for (; read < most; ++read) {
-        p = skip_space(p, end);
-        if (p == end || *p != '(') break;
-        if (count == 3) {
-            if (const char* after = read_simple_point(p, end, points[read])) {
-                p = after;
-                continue;
-            }
-        }
-        map_number numbers[5];
-        const char* close = numbers_group(p, end, numbers, count);
-        if (!close) break;
-        for (int i = 0; i < 3; ++i) points[read][static_cast<std::size_t>(i)] = number_value(numbers[i]);
-        if (fourth && count >= 4) fourth[read] = number_value(numbers[3]);
-        for (int i = 0; i < 3; ++i)
-            if (!counted(points[read][static_cast<std::size_t>(i)])) return read;
-        if (fourth && count >= 4 && !counted(fourth[read])) return read;
-        p = close + 1;
-    }
-    return read;
+    const map_number* numbers = line.numbers_of(g);
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!counted(point[i] = number_value(numbers[i]))) return false;
+    return !fourth || counted(*fourth = number_value(numbers[3]));
 }
 
 } // namespace
@@ -152,7 +108,7 @@ void map_geometry::finish()
     if (entity_open_) close_entity();
 }
 
-void map_geometry::take_line(std::string_view line)
+void map_geometry::take_line(std::string_view line, const parsed_line* parsed)
 {
     ++context_.lines;
     const std::string_view content = trim_line(line);
@@ -179,8 +135,12 @@ void map_geometry::take_line(std::string_view line)
         return;
     }
     if (content.front() != '(') return;
-    if (context_.depth >= 2) face_line(content);
-    else loose_points(content);
+    if (!parsed) {
+        parse_line(content.data(), content.data() + content.size(), parsed_);
+        parsed = &parsed_;
+    }
+    if (context_.depth >= 2) face_line(*parsed, content.data());
+    else loose_points(*parsed);
 }
 
 // A brace or keyword line took the depth from `depth_before` to where it is.
@@ -210,34 +170,39 @@ void map_geometry::open_primitive()
     relative_planes_ = false;
 }
 
-void map_geometry::face_line(std::string_view content)
+void map_geometry::face_line(const parsed_line& line, const char* first)
 {
-    const char* p = content.data();
-    const char* end = p + content.size();
     switch (context_.mode()) {
     case line_mode::relative:
     case line_mode::plane_brush: {
         // Plane brushes of an entity with an origin in a Version map are
         // stored relative to that origin; everything else stands where it is.
         relative_planes_ = context_.mode() == line_mode::relative;
-        vec3d normal[1];
-        double d[1];
-        if (read_groups(p, end, 4, normal, d, 1) == 1) planes_.push_back({normal[0], -d[0]});
+        const int group = line.group_at(first);
+        vec3d normal;
+        double d;
+        if (group >= 0 && line.holds(line.groups[static_cast<std::size_t>(group)], 4) &&
+            group_values(line, line.groups[static_cast<std::size_t>(group)], normal, &d))
+            planes_.push_back({normal, -d});
         return;
     }
     case line_mode::patch: {
         in_patch_ = true;
         // Rows hold control points ( x y z u v ) inside an outer group.
-        for (const char* q = find_char(p + 1, end, '('); q < end; q = find_char(q + 1, end, '(')) {
-            vec3d point[1];
-            if (read_groups(q, end, 5, point, nullptr, 1) == 1) points_.push_back(point[0]);
+        for (std::size_t g = 1; g < line.groups.size(); ++g) {
+            vec3d point;
+            if (line.holds(line.groups[g], 5) && group_values(line, line.groups[g], point)) points_.push_back(point);
         }
         return;
     }
     case line_mode::untracked: return;
     default: {
+        int groups[3];
+        if (!line.face_points(first, groups)) return;
         vec3d points[3];
-        if (read_groups(p, end, 3, points, nullptr, 3) == 3) add_face(points);
+        for (std::size_t i = 0; i < 3; ++i)
+            if (!group_values(line, line.groups[static_cast<std::size_t>(groups[i])], points[i])) return;
+        add_face(points);
     }
     }
 }
@@ -249,13 +214,12 @@ void map_geometry::add_face(const vec3d (&points)[3])
 }
 
 // Groups outside any brush, as in a map of bare faces: their points count.
-void map_geometry::loose_points(std::string_view content)
+void map_geometry::loose_points(const parsed_line& line)
 {
-    const char* end = content.data() + content.size();
     std::vector<vec3d> points;
-    for (const char* q = find_char(content.data(), end, '('); q < end; q = find_char(q + 1, end, '(')) {
-        vec3d point[1];
-        if (read_groups(q, end, 3, point, nullptr, 1) == 1) points.push_back(point[0]);
+    for (const line_group& g : line.groups) {
+        vec3d point;
+        if (line.holds(g, 3) && group_values(line, g, point)) points.push_back(point);
     }
     geometry_bounds ignored;
     if (!points.empty()) add_piece(points, context_.lines, {"points", 0}, ignored);

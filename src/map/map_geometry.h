@@ -19,6 +19,7 @@
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
 #include "text/padded_lines.h"
+#include "text/parsed_line.h"
 
 // The first piece of the map that lies beyond the limit once moved.
 struct limit_breach {
@@ -75,7 +76,7 @@ public:
         ++context_.lines;
         add_face(points);
     }
-    void take_line(std::string_view line);
+    void take_line(std::string_view line, const parsed_line* parsed = nullptr);
     // The map ended: brushes and entities still open count as they stand.
     void finish();
 
@@ -104,8 +105,8 @@ private:
     const char* quick_line(const char* p, const char* end);
     void after_structure(int depth_before);
     void add_face(const vec3d (&points)[3]);
-    void face_line(std::string_view content);
-    void loose_points(std::string_view content);
+    void face_line(const parsed_line& line, const char* first);
+    void loose_points(const parsed_line& line);
     void open_primitive();
     void close_primitive();
     void close_entity();
@@ -133,6 +134,7 @@ private:
     map_context context_;
     std::vector<half_space> planes_; // of the brush being read
     std::vector<vec3d> points_;      // its points (or the patch's control points)
+    parsed_line parsed_;             // a line read here, when it comes unread
     bool in_patch_ = false;
     bool relative_planes_ = false;   // plane brush stored relative to its entity's origin
     bool primitive_open_ = false;

@@ -64,6 +64,7 @@ line_report rewrite_general_line(const line_parts& written, bool lower, const re
     const line_mode mode = context.mode();
     parsed_line& parsed = context.parsed;
     parse_line(written.begin, written.end, parsed);
+    context.parsed_as_read = true;
     line_parts line = written;
     const bool rewind = settings.turn.mirrors() && (mode == line_mode::patch || context.in_brush());
     if (rewind && rewind_line(written, parsed, mode, context.winding_room)) {
@@ -71,6 +72,7 @@ line_report rewrite_general_line(const line_parts& written, bool lower, const re
         line = {room.data(), room.data() + room.size(), written.eol};
         // Everything after works on the line as it is written out.
         parse_line(line.begin, line.end, parsed);
+        context.parsed_as_read = false;
     }
     line_writer w(line, lower, out, settings.exact);
     if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked)

@@ -286,8 +286,10 @@ std::size_t rewrite_span(const char* const begin, const char* const end, const c
         const std::string_view text(p, static_cast<std::size_t>(stop - p));
         const line_parts line = split_line_end(text);
         p = stop;
+        context.parsed_as_read = false;
         report = rewrite_whole_line(line, settings, context, b, out);
-        if constexpr (Follow) settings.geometry->take_line(text);
+        // The geometry reads the line from the general route's parse.
+        if constexpr (Follow) settings.geometry->take_line(text, context.parsed_as_read ? &context.parsed : nullptr);
         if (report.out_of_range || report.says_anything()) return static_cast<std::size_t>(p - begin);
         if (Follow && settings.geometry->breach()) break;
     }

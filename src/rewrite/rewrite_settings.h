@@ -22,6 +22,7 @@ class map_geometry;
 struct rewrite_context : map_context {
     plane_scratch scratch;
     parsed_line parsed;       // the line the general route reads
+    bool parsed_as_read = false; // `parsed` is the last line as read (not rewound)
     std::string winding_room; // a line rewound under a mirror
 };
 
