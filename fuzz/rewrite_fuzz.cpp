@@ -14,6 +14,7 @@
 #include "rewrite/direction_keys.h"
 #include "place/plan_svg.h"
 #include "rewrite/map_rewriter.h"
+#include "reference_reading.h"
 #include "rewrite_helpers.h"
 
 namespace {
@@ -91,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(offsets, data + 1, sizeof offsets);
     settings.offsets = {offsets[0], offsets[1], offsets[2]};
     const std::string_view map(reinterpret_cast<const char*>(data + header), size - header);
+
+    // Every rule reads a line's groups from its parse: it must say what a
+    // plain reading says.
+    for (std::string_view line : split_lines(map))
+        if (!reference::disagreement(line).empty()) property_failed("the parsed line disagrees with a plain reading");
 
     const map_result moved = rewrite_map(map, settings);
 

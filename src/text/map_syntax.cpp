@@ -23,39 +23,11 @@ std::string_view trim_line(std::string_view line)
     return line;
 }
 
-const char* matching_close(const char* open, const char* end)
-{
-    int depth = 0;
-    for (const char* p = open; p < end; ++p) {
-        if (*p == '(') ++depth;
-        else if (*p == ')' && --depth == 0) return p;
-    }
-    return end;
-}
-
-const char* group_end(const char* open, const char* end)
-{
-    const char* close = matching_close(open, end);
-    return close == end ? end : close + 1;
-}
-
 bool has_digit(const char* from, const char* to)
 {
     for (const char* p = from; p < to; ++p)
         if (is_digit(*p)) return true;
     return false;
-}
-
-bool only_numbers(const char* open, const char* stop)
-{
-    const char* p = skip_space(open + 1, stop);
-    while (p < stop) {
-        map_number n;
-        const char* next = scan_number(p, stop, n);
-        if (!next) return false;
-        p = skip_space(next, stop);
-    }
-    return true;
 }
 
 const char* scan_numbers(const char* p, const char* end, map_number* numbers, int count)
@@ -71,26 +43,6 @@ const char* scan_numbers(const char* p, const char* end, map_number* numbers, in
         if (!p) return nullptr;
     }
     return skip_space(p, end);
-}
-
-const char* numbers_group(const char* open, const char* end, map_number* numbers, int count)
-{
-    const char* close = scan_numbers(open + 1, end, numbers, count);
-    return close && close < end && *close == ')' ? close : nullptr;
-}
-
-const char* scan_texture_matrix(const char* p, const char* end, map_number (&rows)[2][3])
-{
-    p = skip_space(p, end);
-    if (p == end || *p != '(') return nullptr;
-    p = skip_space(p + 1, end);
-    for (auto& row : rows) {
-        if (p == end || *p != '(') return nullptr;
-        const char* close = numbers_group(p, end, row, 3);
-        if (!close) return nullptr;
-        p = skip_space(close + 1, end);
-    }
-    return p < end && *p == ')' ? p + 1 : nullptr;
 }
 
 std::optional<key_value_line> read_key_value(std::string_view line)
