@@ -167,10 +167,15 @@ const char* locked_face_line(const char* p, const char* readable, const rewrite_
     const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(next - p)));
     face_lock lock;
     face_kind kind = face_kind::not_face;
-    // A number too long to value here leaves the face to the general route.
-    if (face.count == 3 && face.valued())
+    if (face.count == 3 && face.valued()) {
         kind = lock_face_fields(face.xyz, face.tail, line.end, settings.turn, settings.offsets, settings.classic_axes,
                                 lock);
+    } else if (face.count == 3) {
+        // A number too long to value here: the lock reads the parsed line.
+        parse_line(line.begin, line.end, context.parsed);
+        kind = lock_face_texture(context.parsed, line.begin, settings.turn, settings.offsets, settings.classic_axes,
+                                 lock);
+    }
     if (kind != face_kind::locked || (lock.edit_count > 0 && lock.edits[0].begin < face.tail)) {
         out.truncate(start);
         b = before;

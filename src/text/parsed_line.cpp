@@ -17,16 +17,16 @@ const char* read_group_numbers(const char* p, const char* end, parsed_line& line
     p = skip_space(p, end);
     bool apart = true; // white space (or the '(') before p
     while (p < end && *p != ')') {
-        map_number n;
+        // Read in place: most groups are what they look like.
+        map_number& n = line.numbers.emplace_back();
         const char* after = (apart || is_sign(*p)) ? scan_number(p, end, n) : nullptr;
         if (!after) {
             // Numbers followed by anything else are text of the group.
-            if (line.numbers.size() > first) g.only_groups = false;
+            if (line.numbers.size() > first + 1) g.only_groups = false;
             line.numbers.resize(first);
             g.number_count = -1;
             return p;
         }
-        line.numbers.push_back(n);
         p = skip_space(after, end);
         apart = p != after;
     }
