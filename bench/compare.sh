@@ -23,8 +23,10 @@ grep -E '^[{}]$' "$work/bench.map" >"$work/braces.map"
 sed 's/$/\r/' "$work/bench.map" >"$work/crlf.map"
 cp "$root/examples/courtyard.map" "$work/example.map"
 cat "$root"/fuzz/corpus/* >"$work/corpus.map"
-# The base map of merges.
+# The base maps of merges: one as it is; one with CR LF line ends and no
+# line end after its last line, whose lines the merged map's take.
 cp "$root/examples/annex.map" "$work/base.map"
+sed 's/$/\r/' "$root/examples/annex.map" | head -c -2 >"$work/base-crlf.map"
 
 differences=0
 # Each side runs in a folder of its own with the same file names, so that
@@ -49,7 +51,8 @@ for map in bench frac30 faces braces crlf example corpus; do
                  --plan=plan.svg "--center --json --texture-lock --plan=plan.svg" \
                  "--rotate=z:90 --texture-lock --center --limit=4096" "--about=center --rotate=x:90 --mirror=y --json" \
                  "--into=$work/base.map" "--into=$work/base.map --beside=+x:64 --rotate=z:90 --texture-lock --json" \
-                 "--into=$work/base.map --beside=-z --center=16 --plan=plan.svg"; do
+                 "--into=$work/base.map --beside=-z --center=16 --plan=plan.svg" \
+                 "--into=$work/base-crlf.map --json" "--into=$work/base.map --limit=4096 --plan=plan.svg"; do
     rm -f "$work"/{old,new}/plan.svg
     run old "$old" "$work/$map.map" $options
     run new "$new" "$work/$map.map" $options

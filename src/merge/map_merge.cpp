@@ -218,42 +218,37 @@ merge_decisions decide_merge(const merge_survey& base, const merge_survey& in)
 
 namespace {
 
-// IN's lines, changed for the merge, then rewritten as a plain run would.
-class in_writer {
+// IN's lines as the merge changes them: names renamed, ids and numbered
+// comments counted on from BASE's, line ends as BASE's.
+class in_lines {
 public:
-    in_writer(const merge_survey& base, const merge_survey& in, const merge_decisions& d,
-              const rewrite_settings& settings, merge_result& result)
-        : base_(base), in_(in), d_(d), settings_(settings), result_(result)
+    in_lines(const merge_survey& base, const merge_survey& in, const merge_decisions& d) : base_(base), in_(in), d_(d)
     {
     }
 
-    // Rewrites the line into `out` (kept there only when `keep`); false
-    // when a moved coordinate fell out of range.
-    bool take(std::string_view line, bool keep, byte_buffer& out)
+    // Whether the merge may change the line: a key or comment line, or a
+    // line end other than BASE's. Other lines are rewritten as they are.
+    bool may_change(std::string_view line) const
     {
-        const std::size_t before = out.size();
-        const line_report report = rewrite_line(merged_line(line), settings_, result_.context, result_.box, out);
-        if (report.out_of_range) {
-            result_.out_of_range = true;
-            result_.in_line = result_.context.lines;
-            return false;
-        }
-        if (report.says_anything()) result_.warnings.add(report, result_.context.lines);
-        if (!keep) out.truncate(before);
-        return true;
+        const std::string_view eol = line_end_of(line);
+        if (!d_.line_end.empty() && !eol.empty() && eol != d_.line_end) return true;
+        std::size_t first = 0;
+        while (first < line.size() && is_blank(line[first])) ++first;
+        return first < line.size() && (line[first] == '"' || line[first] == '/');
     }
 
-private:
-    // The line as the merge changes it, in text_ (whose room is reused).
-    const std::string& merged_line(std::string_view line)
+    // The line as the merge changes it, in text_ (whose room is reused); it
+    // stands at `context` in IN, as line `number`.
+    const std::string& changed(std::string_view line, const map_context& context, std::int64_t number,
+                               run_warnings& warnings)
     {
         text_.assign(line);
         const std::string_view eol = line_end_of(line);
         if (!d_.line_end.empty() && !eol.empty() && eol != d_.line_end)
             text_.replace(text_.size() - eol.size(), eol.size(), d_.line_end);
-        const int depth = result_.context.depth;
+        const int depth = context.depth;
         if (const auto n = numbered_comment(text_, "entity")) return renumbered("entity", *n + d_.entity_shift);
-        if (const auto n = numbered_comment(text_, "brush"); n && depth == 1 && result_.context.tally.entities <= 1)
+        if (const auto n = numbered_comment(text_, "brush"); n && depth == 1 && context.tally.entities <= 1)
             return renumbered("brush", *n + d_.world_brush_shift);
         if (depth != 1) return text_;
         const std::optional<key_value_line> kv = read_key_value(text_);
@@ -268,10 +263,11 @@ private:
         if (const auto renamed = d_.renames.find(value); renamed != d_.renames.end())
             return text_ = with_value(*kv, renamed->second);
         if (role == key_role::refers && kv->key != "team" && !in_.defined.count(value) && base_.defined.count(value))
-            result_.warnings.foreign_references.add(1, result_.context.lines + 1);
+            warnings.foreign_references.add(1, number);
         return text_;
     }
 
+private:
     // text_ with the number after `word` replaced by n.
     const std::string& renumbered(std::string_view word, long long n)
     {
@@ -284,8 +280,6 @@ private:
     const merge_survey& base_;
     const merge_survey& in_;
     const merge_decisions& d_;
-    const rewrite_settings& settings_;
-    merge_result& result_;
     std::string text_;
 };
 
@@ -300,68 +294,146 @@ std::string merged_base_line(std::string_view line, const merge_decisions& d)
 
 } // namespace
 
+namespace {
+
+// The merged map through one pass writer: BASE's text as it is (its world
+// keys changed for the merge), IN's lines rewritten as a plain run writes
+// them, runs of unchanged lines a block at a time.
+class merge_writer {
+public:
+    merge_writer(line_reader& base_reader, const merge_survey& base, const merge_survey& in,
+                 const merge_decisions& decisions, pass_writer& writer, pass_result& pass, map_geometry& geometry)
+        : base_reader_(base_reader), base_(base), in_(in), d_(decisions), writer_(writer), pass_(pass),
+          geometry_(geometry), lines_(base, in, decisions), base_eol_(decisions.line_end.empty() ? "\n" : decisions.line_end)
+    {
+    }
+
+    // BASE up to its world's end, IN's world (without its own braces and
+    // keys) and what comes before it, the rest of BASE, the rest of IN. Maps
+    // without a world to merge: BASE, then IN. False when the pass ended.
+    bool write(line_reader& in_reader)
+    {
+        const bool worlds = base_.has_world && in_.has_world;
+        if (!copy_base_until(worlds ? base_.world_close_line : 0)) return false;
+        world_part_ = worlds;
+        rest_after_ = worlds ? in_.world_close_line : 0;
+        base_left_ = worlds;
+        while (std::optional<padded_lines> block = in_reader.next_lines())
+            if (!take(*block)) return false;
+        return !base_left_ || copy_base_until(0);
+    }
+
+private:
+    // BASE's lines up to line `stop` (0: to its end).
+    bool copy_base_until(std::int64_t stop)
+    {
+        std::string_view line;
+        while ((stop == 0 || base_line_ + 1 < stop) && base_reader_.next(line)) {
+            ++base_line_;
+            // Only world key lines may change; the rest is BASE's text as it is.
+            const bool key_line = base_.world_open_line < base_line_ && base_line_ <= base_.world_last_key_line;
+            if (!writer_.copy(key_line ? merged_base_line(line, d_) : std::string(line))) return false;
+            base_line_ended_ = !line_end_of(line).empty();
+            if (base_line_ == std::max(base_.world_last_key_line, base_.world_open_line) && base_.has_world)
+                for (const auto& [key, value] : d_.new_keys)
+                    if (!writer_.copy("\"" + key + "\" \"" + value + "\"" + base_eol_)) return false;
+        }
+        if (stop == 0) base_left_ = false;
+        return true;
+    }
+
+    // A block of IN's lines.
+    bool take(padded_lines block)
+    {
+        const std::string_view text = block.text();
+        std::size_t run = 0; // where the run of lines not yet taken starts
+        bool run_written = true;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t nl = text.find('\n', at);
+            const std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+            const std::string_view line = text.substr(at, next - at);
+            const std::int64_t number = ++in_line_;
+            // IN's world braces and keys are read, not written: BASE's stand.
+            const bool header = world_part_ && (number <= in_.world_open_line || number == in_.world_close_line ||
+                                                number <= in_.world_last_key_line);
+            const bool alone = lines_.may_change(line) || number == rest_after_ || (!header && !base_line_ended_);
+            if (alone || header == run_written) {
+                if (!take_run(block, run, at, run_written)) return ended(block, at);
+                run = alone ? next : at;
+                run_written = !header;
+            }
+            if (alone && !take_alone(line, number, !header)) return ended(block, next);
+            at = next;
+        }
+        return take_run(block, run, text.size(), run_written) || ended(block, text.size());
+    }
+
+    // The lines [from, to) of the block, rewritten as they are.
+    bool take_run(padded_lines block, std::size_t from, std::size_t to, bool written)
+    {
+        return from == to || writer_.take(block.after(from).first(to - from), written);
+    }
+
+    // A line the merge may change, then BASE's rest when IN's world ends there.
+    bool take_alone(std::string_view line, std::int64_t number, bool written)
+    {
+        if (written && !base_line_ended_) {
+            if (!writer_.copy(base_eol_)) return false;
+            base_line_ended_ = true;
+        }
+        if (!writer_.take_line(lines_.changed(line, writer_.context(), number, pass_.warnings), written)) return false;
+        if (number != rest_after_) return true;
+        world_part_ = false;
+        return copy_base_until(0);
+    }
+
+    // The pass ended in the block: beyond a limit, the geometry still takes
+    // the block's lines after `from`, for the picture.
+    bool ended(padded_lines block, std::size_t from)
+    {
+        if (pass_.end == pass_end::limit_exceeded) geometry_.take(block.after(from));
+        return false;
+    }
+
+    line_reader& base_reader_;
+    const merge_survey& base_;
+    const merge_survey& in_;
+    const merge_decisions& d_;
+    pass_writer& writer_;
+    pass_result& pass_;
+    map_geometry& geometry_;
+    in_lines lines_;
+    const std::string base_eol_;
+    std::int64_t base_line_ = 0;
+    bool base_line_ended_ = true;
+    std::int64_t in_line_ = 0;
+    bool world_part_ = false;
+    std::int64_t rest_after_ = 0; // IN's line after which BASE's rest goes, or 0
+    bool base_left_ = false;      // BASE's rest is still to write
+};
+
+} // namespace
+
 merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const merge_survey& base,
                          const merge_survey& in, const merge_decisions& decisions, const rewrite_settings& settings,
                          output_sink* output, map_geometry& geometry)
 {
+    pass_settings pass_settings;
+    pass_settings.rewrite = settings;
+    pass_settings.output = output;
+    pass_settings.geometry = &geometry;
+    pass_result pass;
+    pass_writer writer(pass_settings, pass);
+    merge_writer merge(base_reader, base, in, decisions, writer, pass, geometry);
+    if (merge.write(in_reader)) writer.finish();
     merge_result result;
-    byte_buffer out;
-    in_writer writer(base, in, decisions, settings, result);
-    const std::string base_eol = decisions.line_end.empty() ? "\n" : decisions.line_end;
-    auto flush = [&]() {
-        if (output && !out.empty() && !output->take(out, result.error)) result.write_failed = true;
-        out.clear();
-        return !result.write_failed;
-    };
-    std::string_view line;
-    std::int64_t base_line = 0;
-    bool base_line_ended = true;
-    auto copy_base_until = [&](std::int64_t stop) {
-        while ((stop == 0 || base_line + 1 < stop) && base_reader.next(line)) {
-            ++base_line;
-            // Only world key lines may change; the rest is BASE's text as it is.
-            if (base.world_open_line < base_line && base_line <= base.world_last_key_line)
-                out.append(merged_base_line(line, decisions));
-            else
-                out.append(line);
-            base_line_ended = !line_end_of(line).empty();
-            if (base_line == std::max(base.world_last_key_line, base.world_open_line) && base.has_world)
-                for (const auto& [key, value] : decisions.new_keys) out.append("\"" + key + "\" \"" + value + "\"" + base_eol);
-            if (out.size() >= (std::size_t{1} << 20) && !flush()) return false;
-        }
-        return true;
-    };
-    auto take_in_until = [&](std::int64_t stop, bool world_part) {
-        while ((stop == 0 || result.context.lines < stop) && in_reader.next(line)) {
-            const std::int64_t number = result.context.lines + 1;
-            geometry.take(line);
-            if (geometry.breach()) return false;
-            const bool header = number <= in.world_open_line || number == in.world_close_line ||
-                                (number <= in.world_last_key_line && world_part);
-            const bool keep = !world_part || !header;
-            if (keep && !base_line_ended) {
-                out.append(base_eol);
-                base_line_ended = true;
-            }
-            if (!writer.take(line, keep, out)) return false;
-            if (out.size() >= (std::size_t{1} << 20) && !flush()) return false;
-        }
-        return true;
-    };
-
-    if (!base.has_world || !in.has_world) {
-        // Nothing to merge into, or nothing but loose lines to merge: BASE,
-        // then IN as a plain run writes it.
-        if (!copy_base_until(0) || !take_in_until(0, false)) return result;
-    } else {
-        if (!copy_base_until(base.world_close_line ? base.world_close_line : 0)) return result;
-        if (!take_in_until(in.world_close_line ? in.world_close_line : 0, true)) return result;
-        if (!copy_base_until(0) || !take_in_until(0, false)) return result;
-    }
-    geometry.finish();
-    if (geometry.breach()) return result;
-    result.complete = true;
-    result.warnings.at_end(result.context);
-    flush();
+    result.complete = pass.end == pass_end::done && !geometry.breach();
+    result.out_of_range = pass.end == pass_end::out_of_range;
+    result.in_line = pass.context.lines;
+    result.write_failed = pass.end == pass_end::write_failed || pass.end == pass_end::stopped;
+    result.error = std::move(pass.error);
+    result.box = pass.box;
+    result.context = std::move(pass.context);
+    result.warnings = std::move(pass.warnings);
     return result;
 }

@@ -15,84 +15,6 @@ constexpr std::size_t flush_size = std::size_t{1} << 20;
 // larger is written as it comes, its keys that depend on it kept.
 constexpr std::size_t hold_limit = std::size_t{64} << 20;
 
-// The rewrite of a pass: lines in, the output buffer flushed as it fills.
-class pass_writer {
-public:
-    pass_writer(const pass_settings& settings, pass_result& result) : settings_(settings), result_(result)
-    {
-        // A read block's worth of lines is rewritten before the flush check:
-        // room for the flush size, a block and the fast route's margin
-        // spares the buffer from growing.
-        buffer_.reserve(3 * flush_size);
-        // The geometry follows the rewrite, taking the points the fast route reads.
-        rewrite_ = settings.rewrite;
-        rewrite_.geometry = settings.geometry;
-    }
-
-    // What is known of the entities so far, for the keys a turn changes.
-    void know_entities(const std::vector<entity_facts>* entities) { rewrite_.entities = entities; }
-
-    // Rewrites the lines; false when the pass has ended (see result.end).
-    bool take(padded_lines lines)
-    {
-        while (!lines.empty()) {
-            line_report report;
-            const std::size_t taken = rewrite_block(lines, rewrite_, result_.context, result_.box, buffer_, report);
-            if (report.out_of_range) return end(pass_end::out_of_range);
-            lines = lines.after(taken);
-            if (settings_.geometry && settings_.geometry->breach()) {
-                // The rest of the block, for a picture of the whole map.
-                settings_.geometry->take(lines);
-                return end(pass_end::limit_exceeded);
-            }
-            if (report.says_anything()) result_.warnings.add(report, result_.context.lines);
-            if ((buffer_.size() >= flush_size || !settings_.output) && !flush()) return false;
-        }
-        return true;
-    }
-
-    // The end of the input: what is left written.
-    void finish()
-    {
-        result_.warnings.at_end(result_.context);
-        if (settings_.geometry) {
-            settings_.geometry->finish();
-            if (settings_.geometry->breach()) {
-                end(pass_end::limit_exceeded);
-                return;
-            }
-        }
-        hand_over();
-    }
-
-private:
-    bool end(pass_end how)
-    {
-        result_.end = how;
-        return false;
-    }
-
-    // The buffer to the output, if there is one; false when it failed.
-    bool hand_over()
-    {
-        if (!settings_.output || settings_.output->take(buffer_, result_.error)) return true;
-        return end(platform::stop_request() ? pass_end::stopped : pass_end::write_failed);
-    }
-
-    bool flush()
-    {
-        if (!hand_over()) return false;
-        buffer_.clear();
-        buffer_.reserve(3 * flush_size); // the buffer taken may have been another
-        return true;
-    }
-
-    const pass_settings& settings_;
-    pass_result& result_;
-    rewrite_settings rewrite_;
-    byte_buffer buffer_;
-};
-
 // Standard input cannot be read ahead for what an entity's keys mean: each
 // entity's lines are held until it closes (and its facts are known), then
 // rewritten. Lines between entities go at once.
@@ -134,6 +56,92 @@ private:
 };
 
 } // namespace
+
+pass_writer::pass_writer(const pass_settings& settings, pass_result& result) : settings_(settings), result_(result)
+{
+    // A read block's worth of lines is rewritten before the flush check:
+    // room for the flush size, a block and the fast route's margin spares
+    // the buffer from growing.
+    buffer_.reserve(3 * flush_size);
+    // The geometry follows the rewrite, taking the points the fast route reads.
+    rewrite_ = settings.rewrite;
+    rewrite_.geometry = settings.geometry;
+}
+
+bool pass_writer::take(padded_lines lines, bool written)
+{
+    while (!lines.empty()) {
+        line_report report;
+        const std::size_t from = buffer_.size();
+        const std::size_t taken = rewrite_block(lines, rewrite_, result_.context, result_.box, buffer_, report);
+        lines = lines.after(taken);
+        if (report.out_of_range) return end(pass_end::out_of_range);
+        if (settings_.geometry && settings_.geometry->breach()) {
+            // The rest of the block, for a picture of the whole map.
+            settings_.geometry->take(lines);
+            return end(pass_end::limit_exceeded);
+        }
+        if (!after_rewrite(report, from, written)) return false;
+    }
+    return true;
+}
+
+bool pass_writer::take_line(std::string_view line, bool written)
+{
+    const std::size_t from = buffer_.size();
+    const line_report report = rewrite_line(line, rewrite_, result_.context, result_.box, buffer_);
+    if (report.out_of_range) return end(pass_end::out_of_range);
+    if (settings_.geometry && settings_.geometry->breach()) return end(pass_end::limit_exceeded);
+    return after_rewrite(report, from, written);
+}
+
+// What a rewrite reported, noted; what it wrote kept when `written`.
+bool pass_writer::after_rewrite(const line_report& report, std::size_t written_from, bool written)
+{
+    if (!written) buffer_.truncate(written_from);
+    if (report.says_anything()) result_.warnings.add(report, result_.context.lines);
+    return (buffer_.size() < flush_size && settings_.output) || flush();
+}
+
+bool pass_writer::copy(std::string_view text)
+{
+    buffer_.append(text);
+    return (buffer_.size() < flush_size && settings_.output) || flush();
+}
+
+void pass_writer::finish()
+{
+    result_.warnings.at_end(result_.context);
+    if (settings_.geometry) {
+        settings_.geometry->finish();
+        if (settings_.geometry->breach()) {
+            end(pass_end::limit_exceeded);
+            return;
+        }
+    }
+    hand_over();
+}
+
+bool pass_writer::end(pass_end how)
+{
+    result_.end = how;
+    return false;
+}
+
+// The buffer to the output, if there is one; false when it failed.
+bool pass_writer::hand_over()
+{
+    if (!settings_.output || settings_.output->take(buffer_, result_.error)) return true;
+    return end(platform::stop_request() ? pass_end::stopped : pass_end::write_failed);
+}
+
+bool pass_writer::flush()
+{
+    if (!hand_over()) return false;
+    buffer_.clear();
+    buffer_.reserve(3 * flush_size); // the buffer taken may have been another
+    return true;
+}
 
 pass_result run_pass(line_reader& reader, const pass_settings& settings)
 {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "io/line_reader.h"
 #include "io/run_system.h"
 #include "map/bounds.h"
+#include "map/entity_survey.h"
 #include "map/map_context.h"
 #include "rewrite/map_rewriter.h"
 #include "rewrite/warnings.h"
@@ -40,6 +42,43 @@ struct pass_result {
     run_warnings warnings;
     bool looks_binary = false; // a NUL byte in the first 64 KiB
     std::string error;
+};
+
+// The writing side of a pass: lines rewritten into a buffer that goes to the
+// output as it fills, what they report gathered in the result. Every pass
+// writes through one: a move's, and a merge's, which puts the base map's
+// text between the lines it rewrites.
+class pass_writer {
+public:
+    pass_writer(const pass_settings& settings, pass_result& result);
+
+    // What is known of the entities so far, for the keys a turn changes.
+    void know_entities(const std::vector<entity_facts>* entities) { rewrite_.entities = entities; }
+
+    // Rewrites the lines; false when the pass has ended (see result.end).
+    // With `written` false they are rewritten only for what they tell (the
+    // map's context, its geometry, warnings), and left out of the output.
+    bool take(padded_lines lines, bool written = true);
+    // The same for one line, which may lack the padding (the general route
+    // takes it).
+    bool take_line(std::string_view line, bool written = true);
+    // Text written as it is.
+    bool copy(std::string_view text);
+    // The end of the input: what is left written.
+    void finish();
+
+    const rewrite_context& context() const { return result_.context; }
+
+private:
+    bool end(pass_end how);
+    bool after_rewrite(const line_report& report, std::size_t written_from, bool written);
+    bool hand_over();
+    bool flush();
+
+    const pass_settings& settings_;
+    pass_result& result_;
+    rewrite_settings rewrite_;
+    byte_buffer buffer_;
 };
 
 // Reads the input to its end (or to the first failure). Read errors are the

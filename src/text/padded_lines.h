@@ -22,6 +22,8 @@ public:
     const char* readable_end() const { return text_.data() + text_.size() + read_padding; }
     // The lines after the first n bytes, still padded.
     padded_lines after(std::size_t n) const { return padded_lines(text_.substr(n)); }
+    // The first n bytes: what follows them stays readable as padding.
+    padded_lines first(std::size_t n) const { return padded_lines(text_.substr(0, n)); }
 
 private:
     explicit padded_lines(std::string_view text) : text_(text) {}
