@@ -108,50 +108,66 @@ const char* form_name(map_form form)
     return "without brushes";
 }
 
+namespace {
+
+// One line of a map, with its line end, at `context` once it is taken.
+void survey_line(merge_survey& s, map_context& context, std::string_view line)
+{
+    const int depth_before = context.depth;
+    ++context.lines;
+    context.observe(trim_line(line));
+    const std::int64_t number = context.lines;
+    const std::string_view eol = line_end_of(line);
+    if (eol == "\r\n") ++s.crlf_lines;
+    else if (eol == "\n") ++s.lf_lines;
+    else s.ends_without_line_end = true;
+    note_form(s, form_of_line(line, context), number);
+    if (depth_before == 0 && context.depth == 1) {
+        if (++s.entities == 1) {
+            s.has_world = true;
+            s.world_open_line = number;
+        }
+    } else if (depth_before == 1 && context.depth == 0 && s.entities == 1 && !s.world_close_line) {
+        s.world_close_line = number;
+    } else if (depth_before == 1 && context.depth == 2 && s.entities == 1 && !s.world_close_line) {
+        ++s.world_brushes;
+    } else if (depth_before == 1 && context.depth == 1) {
+        const bool in_world = s.entities == 1 && !s.world_close_line;
+        note_keys(s, line, in_world, context.versioned);
+        if (in_world && read_key_value(line)) s.world_last_key_line = number;
+    }
+}
+
+} // namespace
+
 merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool points, line_listener* also)
 {
     std::uint64_t checked = 0; // bytes looked at for a NUL
     merge_survey s;
-    rewrite_context context;
-    byte_buffer ignored;
-    rewrite_settings still;
-    still.exact = &s.exact;
-    std::string_view line;
-    while (reader.next(line)) {
-        const int depth_before = context.depth;
-        s.looks_binary |= nul_near_start(line, checked);
-        if (geometry) geometry->take(line);
-        if (also) also->take(line);
-        if (points) {
-            ignored.clear();
-            const line_report report = rewrite_line(line, still, context, s.box, ignored);
-            if (report.out_of_range && !s.out_of_range_line) s.out_of_range_line = context.lines;
-        } else {
-            ++context.lines;
-            context.observe(trim_line(line));
-        }
-        const std::int64_t number = context.lines;
-        const std::string_view eol = line_end_of(line);
-        if (eol == "\r\n") ++s.crlf_lines;
-        else if (eol == "\n") ++s.lf_lines;
-        else s.ends_without_line_end = true;
-        note_form(s, form_of_line(line, context), number);
-        if (depth_before == 0 && context.depth == 1) {
-            if (++s.entities == 1) {
-                s.has_world = true;
-                s.world_open_line = number;
-            }
-        } else if (depth_before == 1 && context.depth == 0 && s.entities == 1 && !s.world_close_line) {
-            s.world_close_line = number;
-        } else if (depth_before == 1 && context.depth == 2 && s.entities == 1 && !s.world_close_line) {
-            ++s.world_brushes;
-        } else if (depth_before == 1 && context.depth == 1) {
-            const bool in_world = s.entities == 1 && !s.world_close_line;
-            note_keys(s, line, in_world, context.versioned);
-            if (in_world && read_key_value(line)) s.world_last_key_line = number;
+    map_context context;
+    // The points are measured by a pass that moves nothing and writes nothing.
+    pass_settings still;
+    still.rewrite.exact = &s.exact;
+    pass_result measured;
+    pass_writer measure(still, measured);
+    while (std::optional<padded_lines> block = reader.next_lines()) {
+        const std::string_view text = block->text();
+        s.looks_binary |= nul_near_start(text, checked);
+        if (geometry) geometry->take(*block);
+        if (also) also->take(text);
+        // Up to the first coordinate beyond 32 bits, which is what counts.
+        if (points && measured.end == pass_end::done && !measure.take(*block) &&
+            measured.end == pass_end::out_of_range)
+            s.out_of_range_line = measured.context.lines;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t nl = text.find('\n', at);
+            const std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+            survey_line(s, context, text.substr(at, next - at));
+            at = next;
         }
     }
     if (geometry) geometry->finish();
+    s.box = measured.box;
     s.version = context.version;
     return s;
 }
