@@ -267,6 +267,36 @@ std::string breach_mark(const plan_view& view, const area& top, const area& side
     return {};
 }
 
+// The legend under the views: what the colours show, the move, the scale.
+std::string legend_svg(const plan_view& view, double legend_top, int legend_lines, bool warnings, double step,
+                       const std::string& origin_note)
+{
+    std::string svg;
+    // A row of the legend: a colour swatch (none for a row that goes on
+    // with the one above) and its text.
+    auto legend = [&](int row, const char* colour, const std::string& text) {
+        const double y = legend_top + row * legend_line;
+        if (colour)
+            add(svg, {"<rect x=\"", number(margin), "\" y=\"", number(y - 10),
+                      "\" width=\"12\" height=\"12\" fill=\"", colour, "\" fill-opacity=\"0.5\" stroke=\"", colour,
+                      "\"/>\n"});
+        add(svg, {"<text x=\"", number(margin + 20), "\" y=\"", number(y), "\" fill=\"#404040\">", escaped(text),
+                  "</text>\n"});
+    };
+    svg += "<g id=\"legend\">\n";
+    legend(0, grey,
+           (view.base ? "base map " + view.base_name : "before: " + view.map_name) + ": " + geometry_text(view.before));
+    legend(1, blue, "after: " + view.map_name + ": " + geometry_text(view.after));
+    legend(2, nullptr, view.move_text);
+    if (warnings) legend(3, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
+    std::string scale_note = "grid " + whole(step) + " units";
+    if (view.limit) scale_note += "; limit ±" + std::to_string(*view.limit) + " (dashed)";
+    if (!origin_note.empty()) scale_note += "; " + origin_note;
+    add(svg, {"<text x=\"", number(margin), "\" y=\"", number(legend_top + (legend_lines - 1) * legend_line),
+              "\" fill=\"#707070\">", escaped(scale_note), "</text>\n"});
+    return svg + "</g>\n";
+}
+
 } // namespace
 
 std::string plan_svg(const plan_view& view)
@@ -314,28 +344,7 @@ std::string plan_svg(const plan_view& view)
                      {side_grey, side_blue}, view.limit);
     if (view.breach) svg += breach_mark(view, top_area, side_area);
 
-    // A row of the legend: a colour swatch (none for a row that goes on
-    // with the one above) and its text.
-    auto legend = [&](int row, const char* colour, const std::string& text) {
-        const double y = legend_top + row * legend_line;
-        if (colour)
-            add(svg, {"<rect x=\"", number(margin), "\" y=\"", number(y - 10),
-                      "\" width=\"12\" height=\"12\" fill=\"", colour, "\" fill-opacity=\"0.5\" stroke=\"", colour,
-                      "\"/>\n"});
-        add(svg, {"<text x=\"", number(margin + 20), "\" y=\"", number(y), "\" fill=\"#404040\">", escaped(text),
-                  "</text>\n"});
-    };
-    svg += "<g id=\"legend\">\n";
-    legend(0, grey,
-           (view.base ? "base map " + view.base_name : "before: " + view.map_name) + ": " + geometry_text(view.before));
-    legend(1, blue, "after: " + view.map_name + ": " + geometry_text(view.after));
-    legend(2, nullptr, view.move_text);
-    if (warnings) legend(3, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
-    std::string scale_note = "grid " + whole(step) + " units";
-    if (view.limit) scale_note += "; limit ±" + std::to_string(*view.limit) + " (dashed)";
-    if (!origin_note.empty()) scale_note += "; " + origin_note;
-    add(svg, {"<text x=\"", number(margin), "\" y=\"", number(legend_top + (legend_lines - 1) * legend_line),
-              "\" fill=\"#707070\">", escaped(scale_note), "</text>\n"});
-    svg += "</g>\n</svg>\n";
+    svg += legend_svg(view, legend_top, legend_lines, warnings, step, origin_note);
+    svg += "</svg>\n";
     return svg;
 }

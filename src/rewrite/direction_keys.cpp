@@ -214,6 +214,42 @@ bool depends_on_entity(std::string_view key)
     return key == "angle" || key == "mangle" || key == "spawnflags" || (key.starts_with("light_") && key != "light_rotation");
 }
 
+// Spawnflags whose axis bits follow the turn; `turned` when `value` holds them.
+direction_result turned_flags(std::string_view text, const entity_facts& entity, const turn_matrix& turn,
+                              std::string& value)
+{
+    long long x_bit = 0, y_bit = 0;
+    if (!axis_bits(entity.classname, x_bit, y_bit)) return direction_result::unchanged;
+    map_number n[1];
+    if (!written_numbers(text, n, 1) || !n[0].frac_digits.empty() || n[0].has_exponent ||
+        n[0].int_digits.size() > 9)
+        return direction_result::kept;
+    long long turned = 0;
+    if (!turned_axis_flags(static_cast<long long>(number_value(n[0])), x_bit, y_bit, turn, turned))
+        return direction_result::kept;
+    value = std::to_string(turned);
+    return direction_result::turned;
+}
+
+// Three angles turned, into `value`; false when they are not three numbers.
+// Lights give yaw first and pitch upward; everything else pitch (down) first.
+bool turned_angles(std::string_view text, bool light, const turn_matrix& turn, std::string& value)
+{
+    map_number n[3];
+    double v[3];
+    if (!numbers_of(text, n, v, 3)) return false;
+    const double pitch = light ? -v[1] : v[0], yaw = light ? v[0] : v[1];
+    const vec3d a = angles_of(turned_orientation(turn, orientation(pitch, yaw, v[2])));
+    const double new_pitch = light ? -a[0] : a[0];
+    // Roll in (-180, 180]: a half turn is 180, never -180.
+    const double roll = a[2] <= -180 + closeness ? 180 : a[2];
+    const int pitch_slot = light ? 1 : 0, yaw_slot = light ? 0 : 1;
+    const std::string yaw_text = angle_text(around(a[1]), n, v, 3, yaw_slot),
+                      pitch_text = angle_text(new_pitch, n, v, 3, pitch_slot), roll_text = angle_text(roll, n, v, 3, 2);
+    value = light ? yaw_text + " " + pitch_text + " " + roll_text : pitch_text + " " + yaw_text + " " + roll_text;
+    return true;
+}
+
 } // namespace
 
 direction_result turn_direction_key(std::string_view line, std::string_view eol, const turn_matrix& turn,
@@ -240,16 +276,8 @@ direction_result turn_direction_key(std::string_view line, std::string_view eol,
         const int negated_row = form == key_form::matrix && turn.mirrors() ? 1 : -1;
         value = turned_vectors(n, vectors, turn, form == key_form::extents, negated_row);
     } else if (form == key_form::spawnflags) {
-        long long x_bit = 0, y_bit = 0;
-        if (!axis_bits(entity.classname, x_bit, y_bit)) return direction_result::unchanged;
-        map_number n[1];
-        if (!written_numbers(kv.value, n, 1) || !n[0].frac_digits.empty() || n[0].has_exponent ||
-            n[0].int_digits.size() > 9)
-            return direction_result::kept;
-        long long turned = 0;
-        if (!turned_axis_flags(static_cast<long long>(number_value(n[0])), x_bit, y_bit, turn, turned))
-            return direction_result::kept;
-        value = std::to_string(turned);
+        if (const direction_result r = turned_flags(kv.value, entity, turn, value); r != direction_result::turned)
+            return r;
     } else if (form == key_form::yaw) {
         map_number n[1];
         double yaw = 0, turned = 0;
@@ -259,21 +287,8 @@ direction_result turn_direction_key(std::string_view line, std::string_view eol,
             !reads_up_and_down(entity.classname))
             return direction_result::upright;
         value = angle_text(turned, n, &yaw, 1, 0);
-    } else {
-        map_number n[3];
-        double v[3];
-        if (!numbers_of(kv.value, n, v, 3)) return direction_result::kept;
-        // Lights give yaw first and pitch upward; everything else pitch (down) first.
-        const bool light = form == key_form::yaw_pitch_roll;
-        const double pitch = light ? -v[1] : v[0], yaw = light ? v[0] : v[1];
-        const vec3d a = angles_of(turned_orientation(turn, orientation(pitch, yaw, v[2])));
-        const double new_pitch = light ? -a[0] : a[0];
-        // Roll in (-180, 180]: a half turn is 180, never -180.
-        const double roll = a[2] <= -180 + closeness ? 180 : a[2];
-        const int pitch_slot = light ? 1 : 0, yaw_slot = light ? 0 : 1;
-        const std::string yaw_text = angle_text(around(a[1]), n, v, 3, yaw_slot),
-                          pitch_text = angle_text(new_pitch, n, v, 3, pitch_slot), roll_text = angle_text(roll, n, v, 3, 2);
-        value = light ? yaw_text + " " + pitch_text + " " + roll_text : pitch_text + " " + yaw_text + " " + roll_text;
+    } else if (!turned_angles(kv.value, form == key_form::yaw_pitch_roll, turn, value)) {
+        return direction_result::kept;
     }
     out.append(line.substr(0, value_begin));
     out.append(value);

@@ -71,37 +71,10 @@ std::string geometry_box(const geometry_bounds& b)
     return j + "]}";
 }
 
-} // namespace
-
-std::string report_json(const run_report& r)
+// The warnings and the faces texture lock kept, as arrays.
+std::string warnings_json(const run_report& r)
 {
-    std::string j = "{\"version\":" + quoted(mapshift_version);
-    // Paths are null only in the report of a command line that named none.
-    j += ",\"input\":" + (r.input_path.empty() ? std::string("null") : quoted(r.input_path));
-    j += ",\"output\":" + (r.output_path.empty() ? std::string("null") : quoted(r.output_path));
-    j += ",\"dry_run\":" + std::string(r.dry_run ? "true" : "false");
-    j += ",\"plan\":" + (r.plan_path.empty() ? std::string("null") : quoted(r.plan_path));
-    j += ",\"offsets\":{\"given\":" + triple(r.offsets_given);
-    j += ",\"center\":" + (r.center_offsets ? wide_triple(*r.center_offsets) : std::string("null"));
-    j += ",\"beside\":" + (r.beside ? triple(*r.beside) : std::string("null"));
-    j += ",\"applied\":" + triple(r.offsets_applied) + "}";
-    const turn_matrix turn = r.turn ? r.turn->turn : turn_matrix{};
-    if (r.turn)
-        j += ",\"transform\":{\"matrix\":" + matrix_json(turn) + ",\"about\":" + triple(r.turn->about) +
-             ",\"translation\":" + triple(r.translation) + "}";
-    else
-        j += ",\"transform\":null";
-    j += ",\"bounds\":{\"before\":" + geometry_box(r.geometry_before) +
-         ",\"after\":" + geometry_box(turn.apply(r.geometry_before).moved(r.translation)) + "}";
-    j += ",\"points_bounds\":{\"before\":" + exact_box(r.exact_after.turned_back(turn, r.translation)) +
-         ",\"after\":" + exact_box(r.exact_after) + "}";
-    j += ",\"complete\":" + std::string(r.complete ? "true" : "false");
-    j += ",\"lines_read\":" + std::to_string(r.lines_read);
-    j += ",\"counts\":{\"points\":" + std::to_string(r.after.points) +
-         ",\"origins\":" + std::to_string(r.tally.origins) + ",\"faces\":" + std::to_string(r.tally.faces) +
-         ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +
-         ",\"locked_faces\":" + std::to_string(r.tally.locked_faces) + "}";
-    j += ",\"warnings\":[";
+    std::string j = "\"warnings\":[";
     for (std::size_t i = 0; i < r.warnings.size(); ++i) {
         const warning_entry& w = r.warnings[i];
         j += (i ? ",{" : "{") + std::string("\"kind\":") + quoted(w.kind) + ",\"count\":" + std::to_string(w.count) +
@@ -113,33 +86,77 @@ std::string report_json(const run_report& r)
         if (i) j += ',';
         j += std::to_string(r.kept_faces[i]);
     }
-    j += "]";
-    j += ",\"limit\":" + (r.limit ? std::to_string(*r.limit) : std::string("null"));
+    return j + "]";
+}
+
+std::string limit_json(const run_report& r)
+{
+    std::string j = "\"limit\":" + (r.limit ? std::to_string(*r.limit) : std::string("null"));
     j += ",\"limit_held\":" + std::string(!r.limit ? "null" : r.breach ? "false" : "true");
-    if (r.breach)
-        j += ",\"limit_breach\":{\"line\":" + std::to_string(r.breach->line) + ",\"what\":" + quoted(r.breach->what) +
-             ",\"axis\":\"" + std::string(1, r.breach->axis) + "\",\"value\":" + micro_text(r.breach->value) + "}";
-    else
-        j += ",\"limit_breach\":null";
-    if (r.base_path.empty()) {
-        j += ",\"merge\":null";
-    } else {
-        exact_bounds merged = r.base_exact;
-        if (!r.exact_after.empty()) {
-            for (int axis = 0; axis < 3; ++axis) {
-                merged.include(axis, r.exact_after.mins()[static_cast<std::size_t>(axis)]);
-                merged.include(axis, r.exact_after.maxs()[static_cast<std::size_t>(axis)]);
-            }
+    if (!r.breach) return j + ",\"limit_breach\":null";
+    return j + ",\"limit_breach\":{\"line\":" + std::to_string(r.breach->line) + ",\"what\":" + quoted(r.breach->what) +
+           ",\"axis\":\"" + std::string(1, r.breach->axis) + "\",\"value\":" + micro_text(r.breach->value) + "}";
+}
+
+// The merge: renames, the merged map's bounds, the overlap.
+std::string merge_json(const run_report& r, const turn_matrix& turn)
+{
+    if (r.base_path.empty()) return "\"merge\":null";
+    exact_bounds merged = r.base_exact;
+    if (!r.exact_after.empty()) {
+        for (int axis = 0; axis < 3; ++axis) {
+            merged.include(axis, r.exact_after.mins()[static_cast<std::size_t>(axis)]);
+            merged.include(axis, r.exact_after.maxs()[static_cast<std::size_t>(axis)]);
         }
-        j += ",\"merge\":{\"base\":" + quoted(r.base_path) + ",\"renames\":[";
-        for (std::size_t i = 0; i < r.renames.size(); ++i)
-            j += (i ? ",{" : "{") + std::string("\"from\":") + quoted(r.renames[i].first) +
-                 ",\"to\":" + quoted(r.renames[i].second) + "}";
-        geometry_bounds merged_geometry = r.base_geometry;
-        merged_geometry.include(turn.apply(r.geometry_before).moved(r.translation));
-        j += "],\"bounds\":" + geometry_box(merged_geometry) + ",\"points_bounds\":" + exact_box(merged);
-        j += ",\"overlap\":{\"count\":" + std::to_string(r.overlapping) + ",\"box\":" + geometry_box(r.overlap_box) + "}}";
     }
+    std::string j = "\"merge\":{\"base\":" + quoted(r.base_path) + ",\"renames\":[";
+    for (std::size_t i = 0; i < r.renames.size(); ++i)
+        j += (i ? ",{" : "{") + std::string("\"from\":") + quoted(r.renames[i].first) +
+             ",\"to\":" + quoted(r.renames[i].second) + "}";
+    geometry_bounds merged_geometry = r.base_geometry;
+    merged_geometry.include(turn.apply(r.geometry_before).moved(r.translation));
+    j += "],\"bounds\":" + geometry_box(merged_geometry) + ",\"points_bounds\":" + exact_box(merged);
+    return j + ",\"overlap\":{\"count\":" + std::to_string(r.overlapping) + ",\"box\":" + geometry_box(r.overlap_box) +
+           "}}";
+}
+
+// Where the map went: offsets, the transform, the bounds before and after.
+std::string placing_json(const run_report& r, const turn_matrix& turn)
+{
+    std::string j = "\"offsets\":{\"given\":" + triple(r.offsets_given);
+    j += ",\"center\":" + (r.center_offsets ? wide_triple(*r.center_offsets) : std::string("null"));
+    j += ",\"beside\":" + (r.beside ? triple(*r.beside) : std::string("null"));
+    j += ",\"applied\":" + triple(r.offsets_applied) + "}";
+    if (r.turn)
+        j += ",\"transform\":{\"matrix\":" + matrix_json(turn) + ",\"about\":" + triple(r.turn->about) +
+             ",\"translation\":" + triple(r.translation) + "}";
+    else
+        j += ",\"transform\":null";
+    j += ",\"bounds\":{\"before\":" + geometry_box(r.geometry_before) +
+         ",\"after\":" + geometry_box(turn.apply(r.geometry_before).moved(r.translation)) + "}";
+    return j + ",\"points_bounds\":{\"before\":" + exact_box(r.exact_after.turned_back(turn, r.translation)) +
+           ",\"after\":" + exact_box(r.exact_after) + "}";
+}
+
+} // namespace
+
+std::string report_json(const run_report& r)
+{
+    const turn_matrix turn = r.turn ? r.turn->turn : turn_matrix{};
+    std::string j = "{\"version\":" + quoted(mapshift_version);
+    // Paths are null only in the report of a command line that named none.
+    j += ",\"input\":" + (r.input_path.empty() ? std::string("null") : quoted(r.input_path));
+    j += ",\"output\":" + (r.output_path.empty() ? std::string("null") : quoted(r.output_path));
+    j += ",\"dry_run\":" + std::string(r.dry_run ? "true" : "false");
+    j += ",\"plan\":" + (r.plan_path.empty() ? std::string("null") : quoted(r.plan_path));
+    j += "," + placing_json(r, turn);
+    j += ",\"complete\":" + std::string(r.complete ? "true" : "false");
+    j += ",\"lines_read\":" + std::to_string(r.lines_read);
+    j += ",\"counts\":{\"points\":" + std::to_string(r.after.points) +
+         ",\"origins\":" + std::to_string(r.tally.origins) + ",\"faces\":" + std::to_string(r.tally.faces) +
+         ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +
+         ",\"locked_faces\":" + std::to_string(r.tally.locked_faces) + "}";
+    j += "," + warnings_json(r) + "," + limit_json(r) + "," + merge_json(r, turn);
     j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
     j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";
     return j;
