@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.classic_axes = data[0] & 4 ? axis_rule::margin : axis_rule::largest;
     std::int32_t offsets[3];
     std::memcpy(offsets, data + 1, sizeof offsets);
-    settings.offsets = {offsets[0], offsets[1], offsets[2]};
+    settings.move.offsets = {offsets[0], offsets[1], offsets[2]};
     const std::string_view map(reinterpret_cast<const char*>(data + header), size - header);
 
     // Every rule reads a line's groups from its parse: it must say what a
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     map_geometry plan(true);
     plan.take(map);
     plan.finish();
-    const plan_view view{plan, nullptr, settings.offsets, plan.bounds(), plan.bounds().moved(settings.offsets),
+    const plan_view view{plan, nullptr, settings.move.offsets, plan.bounds(), plan.bounds().moved(settings.move.offsets),
                          std::nullopt};
     const std::string svg = plan_svg(view);
     if (svg.rfind("<svg", 0) != 0 || svg.find("nan") != std::string::npos || svg.find("inf") != std::string::npos)
@@ -147,13 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Moving by t and back by -t gives what moving by nothing gives. Texture
     // lock rounds its offsets, so it is left out here.
-    const bool negatable = settings.offsets.x != INT32_MIN && settings.offsets.y != INT32_MIN &&
-                           settings.offsets.z != INT32_MIN;
+    const bool negatable = settings.move.offsets.x != INT32_MIN && settings.move.offsets.y != INT32_MIN &&
+                           settings.move.offsets.z != INT32_MIN;
     if (negatable) {
         rewrite_settings forward = settings, back = settings, still = settings;
         forward.texture_lock = back.texture_lock = still.texture_lock = false;
-        back.offsets = {-settings.offsets.x, -settings.offsets.y, -settings.offsets.z};
-        still.offsets = {0, 0, 0};
+        back.move.offsets = {-settings.move.offsets.x, -settings.move.offsets.y, -settings.move.offsets.z};
+        still.move.offsets = {0, 0, 0};
         const map_result there = rewrite_map(map, forward);
         if (!there.out_of_range) {
             const map_result back_again = rewrite_map(there.output, back);
@@ -170,10 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int pick = data[0] >> 3;
         rewrite_settings turn = settings, undo = settings, still = settings;
         turn.texture_lock = undo.texture_lock = still.texture_lock = false;
-        turn.offsets = undo.offsets = still.offsets = {0, 0, 0};
-        turn.turn.rotate(pick % 3, (pick / 3) % 4);
-        if (pick & 16) turn.turn.mirror((pick / 12) % 3);
-        undo.turn = turn.turn.inverse();
+        turn.move.offsets = undo.move.offsets = still.move.offsets = {0, 0, 0};
+        turn.move.turn.rotate(pick % 3, (pick / 3) % 4);
+        if (pick & 16) turn.move.turn.mirror((pick / 12) % 3);
+        undo.move.turn = turn.move.turn.inverse();
         const map_result there = rewrite_map(map, turn);
         const map_result unmoved = rewrite_map(map, still);
         // A group transform a turn cannot compose (its last row is not 0 0
@@ -193,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The fast route turns too: it must write what the general one writes.
     rewrite_settings turned = settings;
-    turned.turn.rotate((data[0] >> 3) % 3, ((data[0] >> 3) / 3) % 4);
-    if (data[0] & 128) turned.turn.mirror((data[0] >> 4) % 3);
+    turned.move.turn.rotate((data[0] >> 3) % 3, ((data[0] >> 3) / 3) % 4);
+    if (data[0] & 128) turned.move.turn.mirror((data[0] >> 4) % 3);
     {
         const map_result lines = rewrite_map(map, turned);
         const map_result blocks = rewrite_map_in_blocks(map, turned);
@@ -209,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         map_geometry by_lines(false, true), quick(false, true), followed(false, true);
         for (map_geometry* g : {&by_lines, &quick, &followed}) {
-            g->set_move(turned.turn, turned.offsets);
+            g->set_move(turned.move.turn, turned.move.offsets);
             g->watch_limit(4096);
         }
         by_lines.take(map);

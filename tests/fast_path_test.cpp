@@ -85,7 +85,7 @@ const char* const lines[] = {
 rewrite_settings locked(int quarter_turns)
 {
     rewrite_settings settings{{8, -8, 16}, false, true};
-    settings.turn.rotate(2, quarter_turns);
+    settings.move.turn.rotate(2, quarter_turns);
     return settings;
 }
 

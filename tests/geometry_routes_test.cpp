@@ -24,7 +24,7 @@ struct reading {
 
 void watch(map_geometry& g, const rewrite_settings& settings, std::int32_t limit)
 {
-    g.set_move(settings.turn, settings.offsets);
+    g.set_move(settings.move.turn, settings.move.offsets);
     g.watch_limit(limit);
 }
 
@@ -91,8 +91,8 @@ TEST(geometry_routes, every_reading_finds_the_same_geometry)
 {
     rewrite_settings plain{{8, -8, 16}};
     rewrite_settings turned = plain;
-    turned.turn.rotate(2, 1);
-    turned.turn.mirror(0);
+    turned.move.turn.rotate(2, 1);
+    turned.move.turn.mirror(0);
     rewrite_settings locked = plain;
     locked.texture_lock = true; // faces take the general route
     for (const map_case& c : maps) {

@@ -116,7 +116,7 @@ TEST(rewrite_line, long_line_is_rewritten_whole)
 TEST(rewrite_line, bounds_follow_moved_points_only)
 {
     bounds b = bounds_init();
-    const rewrite_settings settings{sample_offsets};
+    const rewrite_settings settings{{sample_offsets}};
     rewrite("( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) BRICK 0 0 0 1 1\n", settings, b);
     EXPECT_EQ(b.mins, (int_triple{8, -8, 16}));
     EXPECT_EQ(b.maxs, (int_triple{72, 56, 16}));
@@ -154,7 +154,7 @@ TEST(rewrite_line, coordinate_outside_32_bits_is_reported)
 TEST(rewrite_line, keep_case_leaves_letters_as_written)
 {
     bounds b = bounds_init();
-    rewrite_settings settings{sample_offsets};
+    rewrite_settings settings{{sample_offsets}};
     settings.keep_case = true;
     EXPECT_EQ(rewrite("( 0 0 0 ) BRICK \"ORIGIN\" \"1 2 3\"\n", settings, b), "( 8 -8 16 ) BRICK \"ORIGIN\" \"1 2 3\"\n");
 }

@@ -63,7 +63,7 @@ std::array<double, 2> texture_at(const primitive_face& f, const vec3& p)
 map_result lock_in_block(const std::string& keyword, const std::string& face, int_triple t,
                          axis_rule rule = axis_rule::largest)
 {
-    rewrite_settings settings{t};
+    rewrite_settings settings{{t}};
     settings.texture_lock = true;
     settings.classic_axes = rule;
     return rewrite_map("{\n" + keyword + "\n{\n" + face + "\n}\n}\n", settings);

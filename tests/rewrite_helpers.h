@@ -34,7 +34,7 @@ inline line_report rewrite_in_block(std::string_view line, const rewrite_setting
 inline std::string rewrite(std::string_view line, int_triple offsets, line_report* report = nullptr)
 {
     bounds b = bounds_init();
-    return rewrite(line, rewrite_settings{offsets}, b, report);
+    return rewrite(line, rewrite_settings{{offsets}}, b, report);
 }
 
 #include <vector>

@@ -68,7 +68,7 @@ std::array<double, 2> texture_at(const face& f, const vec3& point)
 std::string lock(const std::string& line, int_triple t, line_report* report = nullptr)
 {
     bounds b = bounds_init();
-    rewrite_settings settings{t};
+    rewrite_settings settings{{t}};
     settings.texture_lock = true;
     return rewrite(line, settings, b, report);
 }

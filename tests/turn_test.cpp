@@ -94,8 +94,8 @@ TEST(turn, every_form_stays_the_same_solid_where_the_turn_takes_it)
         const geometry_bounds before = geometry_of(map);
         ASSERT_FALSE(before.empty()) << form;
         for (const turn_matrix& m : transforms) {
-            rewrite_settings settings{offsets};
-            settings.turn = m;
+            rewrite_settings settings{{offsets}};
+            settings.move.turn = m;
             const map_result r = rewrite_map(map, settings);
             std::int64_t empty = 0;
             // Corners computed from the turned planes: the box turned, and
@@ -120,7 +120,7 @@ TEST(turn, four_quarter_turns_and_two_mirrors_give_the_map_back)
             const int times = step.mirrors() ? 2 : 4;
             for (int i = 0; i < times; ++i) {
                 rewrite_settings settings{{0, 0, 0}};
-                settings.turn = step;
+                settings.move.turn = step;
                 text = rewrite_map(text, settings).output;
             }
             EXPECT_EQ(text, still) << form << matrix_json(step);
@@ -159,7 +159,7 @@ TEST(turn, a_patch_faces_where_the_turn_takes_its_face)
     const std::array<double, 3> n = patch_normal(patch_map);
     for (const turn_matrix& m : transforms) {
         rewrite_settings settings{{0, 0, 0}};
-        settings.turn = m;
+        settings.move.turn = m;
         const std::string out = rewrite_map(patch_map, settings).output;
         const std::array<double, 3> after = patch_normal(out);
         double agreement = 0;
@@ -173,7 +173,7 @@ TEST(turn, a_patch_faces_where_the_turn_takes_its_face)
 TEST(turn, numbers_keep_their_digits_and_group_transforms_compose)
 {
     rewrite_settings settings{{8, -8, 16}};
-    settings.turn = turned({{'z', 1}});
+    settings.move.turn = turned({{'z', 1}});
     const map_result r = rewrite_map("{\n\"_tb_transformation\" \"0 -1 0 128.5 1 0 0 -64 0 0 1 0 0 0 0 1\"\n"
                                      "\"origin\" \"2816.000 -0.03125 4.76837e-007\"\n}\n",
                                      settings);
@@ -188,7 +188,7 @@ TEST(turn, numbers_keep_their_digits_and_group_transforms_compose)
 TEST(turn, plane_brushes_of_an_entity_with_an_origin_turn_about_it)
 {
     rewrite_settings settings{{8, 0, 0}};
-    settings.turn = turned({{'z', 1}});
+    settings.move.turn = turned({{'z', 1}});
     const map_result r = rewrite_map("Version 2\n{\n\"origin\" \"100 0 0\"\n{\nbrushDef3\n{\n"
                                      "( 1 0 0 -8.50 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n}\n}\n",
                                      settings);
@@ -199,7 +199,7 @@ TEST(turn, plane_brushes_of_an_entity_with_an_origin_turn_about_it)
 TEST(turn, what_a_turn_cannot_carry_is_said)
 {
     rewrite_settings settings{{0, 0, 0}};
-    settings.turn = turned({{'m', 0}});
+    settings.move.turn = turned({{'m', 0}});
     settings.texture_lock = true;
     // A vector that is no numbers cannot turn, nor a matrix of eight numbers.
     const map_result r = rewrite_map("{\n\"classname\" \"light\"\n\"light_target\" \"far\"\n"
@@ -213,7 +213,7 @@ TEST(turn, what_a_turn_cannot_carry_is_said)
     EXPECT_EQ(r.warnings.faces.count, 0);
     // A classic face whose normal ties in all three components needs a
     // shear when a turn changes its base axes: no classic fields say it.
-    settings.turn = turned({{'x', 1}});
+    settings.move.turn = turned({{'x', 1}});
     const map_result tie = rewrite_map("{\n{\n( 0 0 0 ) ( 1 -1 0 ) ( 1 0 -1 ) a 0 0 0 1 1\n}\n}\n", settings);
     EXPECT_EQ(tie.warnings.faces.count, 1) << tie.output;
     // Without a turn, the same keys say nothing.
@@ -236,7 +236,7 @@ std::string turned_key(const std::string& key_line, const turn_matrix& m, const 
 {
     const std::vector<entity_facts> entities{entity};
     rewrite_settings settings{{0, 0, 0}};
-    settings.turn = m;
+    settings.move.turn = m;
     settings.entities = &entities;
     const map_result r = rewrite_map("{\n" + key_line + "\n}\n", settings);
     const std::size_t start = 2, end = r.output.find('\n', start);
@@ -341,7 +341,7 @@ TEST(direction_keys, a_mover_without_axis_flags_gets_them_when_its_axis_turns)
     for (const row& r : rows) {
         const std::vector<entity_facts> entities{r.entity};
         rewrite_settings settings{{0, 0, 0}};
-        settings.turn = r.m;
+        settings.move.turn = r.m;
         settings.entities = &entities;
         const map_result out = rewrite_map(r.map, settings);
         EXPECT_EQ(out.output, r.expected) << r.map;
@@ -353,7 +353,7 @@ TEST(direction_keys, keys_whose_meaning_depends_on_their_entity_are_kept_when_it
 {
     // Standard input cannot be read ahead: a light's "angle" may be its cone.
     rewrite_settings settings{{0, 0, 0}};
-    settings.turn = turned({{'z', 1}});
+    settings.move.turn = turned({{'z', 1}});
     const map_result r = rewrite_map("{\n\"angle\" \"90\"\n\"angles\" \"0 90 0\"\n\"spawnflags\" \"4\"\n}\n", settings);
     EXPECT_EQ(r.output, "{\n\"angle\" \"90\"\n\"angles\" \"0 180 0\"\n\"spawnflags\" \"4\"\n}\n");
     EXPECT_EQ(r.warnings.unread_directions.count, 2);
@@ -391,8 +391,8 @@ void expect_textures_kept(const std::string& map, Read read, double tolerance)
     const auto before = read(map);
     ASSERT_EQ(before.size(), 6u);
     for (const turn_matrix& m : transforms) {
-        rewrite_settings settings{offsets};
-        settings.turn = m;
+        rewrite_settings settings{{offsets}};
+        settings.move.turn = m;
         settings.texture_lock = true;
         const map_result r = rewrite_map(map, settings);
         EXPECT_EQ(r.warnings.faces.count, 0) << matrix_json(m) << r.output;
@@ -450,7 +450,7 @@ std::vector<axis_face> axis_faces(const std::string& map)
 TEST(turn, texture_lock_keeps_the_digits_of_fields_it_only_negates_or_turns)
 {
     rewrite_settings settings{{0, 0, 0}};
-    settings.turn = turned({{'z', 1}});
+    settings.move.turn = turned({{'z', 1}});
     settings.texture_lock = true;
     const map_result r = rewrite_map("{\n( -384 384 1024 ) ( -384 -384 1056 ) ( -384 -384 1024 ) caulk 20 24 0.0078125 "
                                      "0.4999999702 -0.0833333358 0 0 0\n}\n",
@@ -547,7 +547,7 @@ TEST(turn, texture_lock_keeps_walls_whose_normals_tie_on_their_texture)
     // The wall of the 45-degree example, exactly: offsets, rotation and
     // scales as the compiler would have them.
     rewrite_settings settings{{0, 0, 0}};
-    settings.turn = turned({{'z', 1}});
+    settings.move.turn = turned({{'z', 1}});
     settings.texture_lock = true;
     const map_result wall =
             rewrite_map("{\n{\n( 400 704 0 ) ( 384 688 0 ) ( 400 704 16 ) a 0 0 0 1 1\n}\n}\n", settings);

@@ -13,11 +13,11 @@ face_kind lock_face(line_mode mode, const parsed_line& line, const char* from, c
                     face_lock& lock)
 {
     switch (mode) {
-    case line_mode::brush_def: return lock_brush_primitive_texture(line, from, settings.turn, settings.offsets, lock);
-    case line_mode::plane_brush: return lock_plane_primitive_texture(line, from, settings.turn, settings.offsets, lock);
+    case line_mode::brush_def: return lock_brush_primitive_texture(line, from, settings.move.turn, settings.move.offsets, lock);
+    case line_mode::plane_brush: return lock_plane_primitive_texture(line, from, settings.move.turn, settings.move.offsets, lock);
     // Planes stored relative to their entity's origin turn about it.
-    case line_mode::relative: return lock_plane_primitive_texture(line, from, settings.turn, {0, 0, 0}, lock);
-    default: return lock_face_texture(line, from, settings.turn, settings.offsets, settings.classic_axes, lock);
+    case line_mode::relative: return lock_plane_primitive_texture(line, from, settings.move.turn, {0, 0, 0}, lock);
+    default: return lock_face_texture(line, from, settings.move.turn, settings.move.offsets, settings.classic_axes, lock);
     }
 }
 
@@ -41,18 +41,18 @@ void lock_texture(line_writer& w, const parsed_line& line, line_mode mode, const
 const char* group_rule(line_writer& w, const parsed_line& line, int group, line_mode mode,
                        const rewrite_settings& settings, rewrite_context& context, bounds& b)
 {
-    const turn_matrix& turn = settings.turn;
+    const turn_matrix& turn = settings.move.turn;
     switch (mode) {
-    case line_mode::patch: return patch_group(w, line, group, turn, settings.offsets, b);
+    case line_mode::patch: return patch_group(w, line, group, turn, settings.move.offsets, b);
     case line_mode::plane_brush:
     case line_mode::relative: {
         // Planes stored relative to their entity's origin turn about it.
         const bool relative = mode == line_mode::relative;
-        return plane_group(w, line, group, turn, relative ? int_triple{0, 0, 0} : settings.offsets, context.scratch,
+        return plane_group(w, line, group, turn, relative ? int_triple{0, 0, 0} : settings.move.offsets, context.scratch,
                            relative, context.tally.planes);
     }
     case line_mode::untracked: return kept_group(w, line.groups[static_cast<std::size_t>(group)], false);
-    default: return world_group(w, line, group, turn, settings.offsets, b, mode == line_mode::brush_def);
+    default: return world_group(w, line, group, turn, settings.move.offsets, b, mode == line_mode::brush_def);
     }
 }
 
@@ -66,7 +66,7 @@ line_report rewrite_general_line(const line_parts& written, bool lower, const re
     parse_line(written.begin, written.end, parsed);
     context.parsed_as_read = true;
     line_parts line = written;
-    const bool rewind = settings.turn.mirrors() && (mode == line_mode::patch || context.in_brush());
+    const bool rewind = settings.move.turn.mirrors() && (mode == line_mode::patch || context.in_brush());
     if (rewind && rewind_line(written, parsed, mode, context.winding_room)) {
         const std::string& room = context.winding_room;
         line = {room.data(), room.data() + room.size(), written.eol};
@@ -84,14 +84,14 @@ line_report rewrite_general_line(const line_parts& written, bool lower, const re
     for (int group = parsed.groups.empty() ? -1 : 0; group >= 0; group = parsed.next_sibling(group)) {
         const char* open = parsed.groups[static_cast<std::size_t>(group)].open;
         if (planes_only) w.copy(cursor, open);
-        else if (!copy_with_keys(w, cursor, open, settings.turn, settings.offsets, true)) return w.report;
+        else if (!copy_with_keys(w, cursor, open, settings.move.turn, settings.move.offsets, true)) return w.report;
         if (!(cursor = group_rule(w, parsed, group, mode, settings, context, b))) return w.report;
     }
     if (planes_only) {
         w.finish(cursor);
         return w.report;
     }
-    if (origin_rule(w, cursor, settings.turn, settings.offsets, context, b)) return w.report;
-    if (copy_with_keys(w, cursor, line.end, settings.turn, settings.offsets, false)) w.put(line.eol);
+    if (origin_rule(w, cursor, settings.move.turn, settings.move.offsets, context, b)) return w.report;
+    if (copy_with_keys(w, cursor, line.end, settings.move.turn, settings.move.offsets, false)) w.put(line.eol);
     return w.report;
 }

@@ -113,15 +113,15 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     // Lines of planes stored relative to their entity's origin do not move;
     // they turn with the map.
     if (kind == line_kind::keys ||
-        (kind == line_kind::groups && (context.mode() != line_mode::relative || !settings.turn.identity()))) {
+        (kind == line_kind::groups && (context.mode() != line_mode::relative || !settings.move.turn.identity()))) {
         line_report report = rewrite_general_line(line, lower, settings, context, b, out);
         // A key line such as "message" "Red (Side)" is lowered too: say so.
         if (lower && kind == line_kind::groups && lowers_a_key_value(line)) report.lowered_values = 1;
         return report;
     }
     line_report report;
-    if (kind == line_kind::plain && !settings.turn.identity() && holds_a_direction_key(line.begin, line.end)) {
-        switch (turn_direction_key(line.content(), line.eol, settings.turn, facts_of(settings, context), out)) {
+    if (kind == line_kind::plain && !settings.move.turn.identity() && holds_a_direction_key(line.begin, line.end)) {
+        switch (turn_direction_key(line.content(), line.eol, settings.move.turn, facts_of(settings, context), out)) {
         case direction_result::turned: out.append(line.eol); return report;
         case direction_result::unchanged: break;
         case direction_result::unread: report.unread_directions = 1; break;
@@ -148,172 +148,205 @@ void follow_face(const char* begin, const char* next, const fast_path::face_capt
     geometry.take_line(std::string_view(begin, static_cast<std::size_t>(next - begin)));
 }
 
-// A face line under texture lock, by the fast route: the line is written,
-// the lock worked out from the points its writing read, and the text after
-// the third point written again with the lock's edits. Faces the lock
-// keeps or does not know, and lines of other than three points, take the
-// general route.
-template <bool Turned>
-const char* locked_face_line(const char* p, const char* readable, const rewrite_settings& settings,
-                             rewrite_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out,
-                             fast_path::face_capture& face)
-{
-    const bool lower = lowered(true, settings);
-    const std::size_t start = out.size();
-    const bounds before = b; // the general route counts the points again
-    const char* next = fast_path::face_line<Turned>(p, readable, lower, settings.turn, settings.offsets, false, b,
-                                                    exact, out, &face);
-    if (!next) return nullptr;
-    const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(next - p)));
-    face_lock lock;
-    face_kind kind = face_kind::not_face;
-    if (face.count == 3 && face.valued()) {
-        kind = lock_face_fields(face.xyz, face.tail, line.end, settings.turn, settings.offsets, settings.classic_axes,
-                                lock);
-    } else if (face.count == 3) {
-        // A number too long to value here: the lock reads the parsed line.
-        parse_line(line.begin, line.end, context.parsed);
-        kind = lock_face_texture(context.parsed, line.begin, settings.turn, settings.offsets, settings.classic_axes,
-                                 lock);
-    }
-    if (kind != face_kind::locked || (lock.edit_count > 0 && lock.edits[0].begin < face.tail)) {
-        out.truncate(start);
-        b = before;
-        return nullptr;
-    }
-    // The edits stand in order, after the points.
-    out.truncate(start + face.tail_written);
-    const char* from = face.tail;
-    for (int i = 0; i < lock.edit_count; ++i) {
-        const texture_edit& edit = lock.edits[i];
-        copy_text(from, edit.begin, lower, out);
-        out.append(edit.text, edit.size);
-        from = edit.end;
-    }
-    copy_text(from, line.end, lower, out);
-    out.append(line.eol);
-    ++context.tally.locked_faces;
-    return next;
-}
-
-// A face line by the fast route, under texture lock or not, turned or not
-// (and rewound, under a mirror, when it is a brush's face). `capture`
-// takes its points for texture lock; `keep`, when given, for the geometry.
-template <bool Locked>
-[[gnu::always_inline]] inline const char* face_line(const char* p, const char* readable,
-                                                     const rewrite_settings& settings, bool turned, bool rewind,
-                                                     rewrite_context& context, bounds& b, fast_path::exact_sink* exact,
-                                                     byte_buffer& out, fast_path::face_capture& capture,
-                                                     fast_path::face_capture* keep)
-{
-    if constexpr (Locked) {
-        if (turned) return locked_face_line<true>(p, readable, settings, context, b, exact, out, capture);
-        return locked_face_line<false>(p, readable, settings, context, b, exact, out, capture);
-    }
-    const bool lower = lowered(true, settings);
-    if (turned)
-        return fast_path::face_line<true>(p, readable, lower, settings.turn, settings.offsets, rewind, b, exact, out,
-                                          keep);
-    return fast_path::face_line<false>(p, readable, lower, settings.turn, settings.offsets, false, b, exact, out,
-                                       keep);
-}
-
-// A line by the fast route, for the kinds its first bytes tell: just past
-// the line when it was written, else nullptr with nothing written.
-// `Follow`: the settings' geometry takes the lines written; `Locked`:
-// texture lock is on (a plain move does not pay for asking).
+// The rewrite of one span of lines: the route each kind of line takes is
+// chosen here, once, from the settings.
+// `Follow`: the settings' geometry takes every line; `Locked`: texture
+// lock is on (a plain move pays for neither).
 template <bool Follow, bool Locked>
-[[gnu::always_inline]] inline const char* fast_line(const char* p, const char* readable,
-                                                     const rewrite_settings& settings, bool fast_faces, bool turned,
-                                                     bool mirrored, rewrite_context& context, bounds& b,
-                                                     fast_path::exact_sink* exact, byte_buffer& out)
-{
-    switch (kind_from_start(p, context)) {
-    case line_kind::structure: {
-        context.observe_brace(*p);
-        if constexpr (Follow) settings.geometry->take_brace(*p);
-        char* w = out.room(2);
-        w[0] = p[0];
-        w[1] = '\n';
-        out.commit(2);
-        return p + 2;
+class span_rewriter {
+public:
+    span_rewriter(const rewrite_settings& settings, rewrite_context& context, bounds& b, fast_path::exact_sink* exact,
+                  byte_buffer& out)
+        : settings_(settings), context_(context), box_(b), exact_(exact), out_(out), lower_(lowered(true, settings)),
+          turned_(settings.move.turns()), mirrored_(settings.move.mirrors()),
+          // Face lines take the fast route, unless texture lock must see them
+          // rewound (under a mirror).
+          fast_faces_(!settings.texture_lock || !settings.move.mirrors())
+    {
     }
-    case line_kind::comment: {
-        const char* next = fast_path::comment_line(p, readable, out);
-        if (Follow && next) settings.geometry->take_comment();
-        return next;
-    }
-    case line_kind::groups: {
-        if (!fast_faces || context.mode() != line_mode::world) return nullptr;
-        fast_path::face_capture capture;
-        const char* next = face_line<Locked>(p, readable, settings, turned, mirrored && context.depth >= 2, context,
-                                             b, exact, out, capture, Follow ? &capture : nullptr);
-        if (!next) return nullptr;
-        if (context.depth >= 2) ++context.tally.faces;
-        if constexpr (Follow) follow_face(p, next, capture, context, *settings.geometry);
-        return next;
-    }
-    default: return nullptr;
-    }
-}
 
-// The lines of [begin, end), as rewrite_block says; the fast route is taken
-// where it can be when `readable` is the end of what may be read, never
-// when it is nullptr. `Follow`: the settings' geometry takes every line;
-// `Locked`: texture lock is on.
-template <bool Follow, bool Locked>
-std::size_t rewrite_span(const char* const begin, const char* const end, const char* readable,
-                         const rewrite_settings& settings, rewrite_context& context, bounds& b,
-                         fast_path::exact_sink* exact, byte_buffer& out, line_report& report)
-{
-    // The fast route finds a line's LF as it goes; a last line without one
-    // is left to the general route, which knows where it ends.
-    const char* terminated = readable ? end : begin;
-    while (terminated > begin && terminated[-1] != '\n') --terminated;
-    // Face lines take the fast route, unless texture lock must see them
-    // rewound (under a mirror).
-    const bool mirrored = settings.turn.mirrors();
-    const bool fast_faces = !settings.texture_lock || !mirrored;
-    const bool turned = !settings.turn.identity();
-    const char* p = begin;
-    while (p < end) {
-        ++context.lines;
-        if (p < terminated) {
-            if (const char* next = fast_line<Follow, Locked>(p, readable, settings, fast_faces, turned, mirrored,
-                                                             context, b, exact, out)) {
-                p = next;
-                if (Follow && settings.geometry->breach()) break;
-                continue;
+    // The lines of [begin, end), as rewrite_block says; the fast route is
+    // taken where it can be when `readable` is the end of what may be read,
+    // never when it is nullptr.
+    std::size_t rewrite(const char* const begin, const char* const end, const char* readable, line_report& report)
+    {
+        // The fast route finds a line's LF as it goes; a last line without
+        // one is left to the general route, which knows where it ends.
+        const char* terminated = readable ? end : begin;
+        while (terminated > begin && terminated[-1] != '\n') --terminated;
+        const char* p = begin;
+        while (p < end) {
+            ++context_.lines;
+            if (p < terminated) {
+                if (const char* next = fast_line(p, readable)) {
+                    p = next;
+                    if (Follow && settings_.geometry->breach()) break;
+                    continue;
+                }
             }
+            const char* nl = find_char(p, end, '\n');
+            const char* stop = nl == end ? end : nl + 1;
+            const std::string_view text(p, static_cast<std::size_t>(stop - p));
+            p = stop;
+            context_.parsed_as_read = false;
+            report = rewrite_whole_line(split_line_end(text), settings_, context_, box_, out_);
+            // The geometry reads the line from the general route's parse.
+            if constexpr (Follow)
+                settings_.geometry->take_line(text, context_.parsed_as_read ? &context_.parsed : nullptr);
+            if (report.out_of_range || report.says_anything()) return static_cast<std::size_t>(p - begin);
+            if (Follow && settings_.geometry->breach()) break;
         }
-        const char* nl = find_char(p, end, '\n');
-        const char* stop = nl == end ? end : nl + 1;
-        const std::string_view text(p, static_cast<std::size_t>(stop - p));
-        const line_parts line = split_line_end(text);
-        p = stop;
-        context.parsed_as_read = false;
-        report = rewrite_whole_line(line, settings, context, b, out);
-        // The geometry reads the line from the general route's parse.
-        if constexpr (Follow) settings.geometry->take_line(text, context.parsed_as_read ? &context.parsed : nullptr);
-        if (report.out_of_range || report.says_anything()) return static_cast<std::size_t>(p - begin);
-        if (Follow && settings.geometry->breach()) break;
+        report = {};
+        return static_cast<std::size_t>(p - begin);
     }
-    report = {};
-    return static_cast<std::size_t>(p - begin);
+
+private:
+    // A line by the fast route, for the kinds its first bytes tell: just
+    // past the line when it was written, else nullptr with nothing written.
+    [[gnu::always_inline]] const char* fast_line(const char* p, const char* readable)
+    {
+        switch (kind_from_start(p, context_)) {
+        case line_kind::structure: {
+            context_.observe_brace(*p);
+            if constexpr (Follow) settings_.geometry->take_brace(*p);
+            char* w = out_.room(2);
+            w[0] = p[0];
+            w[1] = '\n';
+            out_.commit(2);
+            return p + 2;
+        }
+        case line_kind::comment: {
+            const char* next = fast_path::comment_line(p, readable, out_);
+            if (Follow && next) settings_.geometry->take_comment();
+            return next;
+        }
+        case line_kind::groups: {
+            if (!fast_faces_ || context_.mode() != line_mode::world) return nullptr;
+            fast_path::face_capture capture;
+            const char* next = face_line(p, readable, capture, Follow ? &capture : nullptr);
+            if (!next) return nullptr;
+            if (context_.depth >= 2) ++context_.tally.faces;
+            if constexpr (Follow) follow_face(p, next, capture, context_, *settings_.geometry);
+            return next;
+        }
+        default: return nullptr;
+        }
+    }
+
+    // A face line by the fast route, under texture lock or not, turned or
+    // not (and rewound, under a mirror, when it is a brush's face).
+    // `capture` takes its points for texture lock; `keep`, when given, for
+    // the geometry.
+    [[gnu::always_inline]] const char* face_line(const char* p, const char* readable,
+                                                 fast_path::face_capture& capture, fast_path::face_capture* keep)
+    {
+        if constexpr (Locked) {
+            if (turned_) return locked_face_line<true>(p, readable, capture);
+            return locked_face_line<false>(p, readable, capture);
+        }
+        const map_move& move = settings_.move;
+        if (!turned_)
+            return fast_path::face_line<false>(p, readable, lower_, move.turn, move.offsets, false, box_, exact_, out_,
+                                               keep);
+        const bool rewind = mirrored_ && context_.depth >= 2;
+        return fast_path::face_line<true>(p, readable, lower_, move.turn, move.offsets, rewind, box_, exact_, out_, keep);
+    }
+
+    // A face line under texture lock, by the fast route: the line is
+    // written, the lock worked out from the points its writing read, and
+    // the text after the third point written again with the lock's edits.
+    // Faces the lock keeps or does not know, and lines of other than three
+    // points, take the general route.
+    template <bool Turned>
+    const char* locked_face_line(const char* p, const char* readable, fast_path::face_capture& face)
+    {
+        const std::size_t start = out_.size();
+        const bounds before = box_; // the general route counts the points again
+        const map_move& move = settings_.move;
+        const char* next = fast_path::face_line<Turned>(p, readable, lower_, move.turn, move.offsets, false, box_, exact_,
+                                                        out_, &face);
+        if (!next) return nullptr;
+        const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(next - p)));
+        const face_kind kind = lock_face(face, line);
+        if (kind != face_kind::locked || (lock_.edit_count > 0 && lock_.edits[0].begin < face.tail)) {
+            out_.truncate(start);
+            box_ = before;
+            return nullptr;
+        }
+        // The edits stand in order, after the points.
+        out_.truncate(start + face.tail_written);
+        const char* from = face.tail;
+        for (int i = 0; i < lock_.edit_count; ++i) {
+            const texture_edit& edit = lock_.edits[i];
+            copy_text(from, edit.begin, lower_, out_);
+            out_.append(edit.text, edit.size);
+            from = edit.end;
+        }
+        copy_text(from, line.end, lower_, out_);
+        out_.append(line.eol);
+        ++context_.tally.locked_faces;
+        return next;
+    }
+
+    // The lock of a face the fast route wrote, into lock_.
+    face_kind lock_face(const fast_path::face_capture& face, const line_parts& line)
+    {
+        const map_move& move = settings_.move;
+        if (face.count != 3) return face_kind::not_face;
+        if (face.valued())
+            return lock_face_fields(face.xyz, face.tail, line.end, move.turn, move.offsets, settings_.classic_axes,
+                                    lock_);
+        // A number too long to value here: the lock reads the parsed line.
+        parse_line(line.begin, line.end, context_.parsed);
+        return lock_face_texture(context_.parsed, line.begin, move.turn, move.offsets, settings_.classic_axes, lock_);
+    }
+
+    const rewrite_settings& settings_;
+    rewrite_context& context_;
+    bounds& box_;
+    fast_path::exact_sink* const exact_;
+    byte_buffer& out_;
+    const bool lower_;
+    const bool turned_;
+    const bool mirrored_;
+    const bool fast_faces_;
+    face_lock lock_;
+};
+
+// The lines a span holds, and how far past them may be read (nullptr: not
+// at all, so that every line takes the general route).
+struct span_lines {
+    const char* begin;
+    const char* end;
+    const char* readable;
+};
+
+// What a span's rewrite writes and measures.
+struct span_output {
+    bounds& box;
+    fast_path::exact_sink* exact;
+    byte_buffer& out;
+};
+
+// Each kind of span in a function of its own, its rewriter a local the
+// compiler keeps in registers.
+template <bool Follow, bool Locked>
+std::size_t rewrite_span(const span_lines lines, const rewrite_settings& settings, rewrite_context& context,
+                         const span_output& output, line_report& report)
+{
+    span_rewriter<Follow, Locked> span(settings, context, output.box, output.exact, output.out);
+    return span.rewrite(lines.begin, lines.end, lines.readable, report);
 }
 
-std::size_t rewrite_lines(const char* begin, const char* end, const char* readable, const rewrite_settings& settings,
-                          rewrite_context& context, bounds& b, fast_path::exact_sink* exact, byte_buffer& out,
-                          line_report& report)
+std::size_t rewrite_lines(const span_lines& lines, const rewrite_settings& settings, rewrite_context& context,
+                          const span_output& output, line_report& report)
 {
     if (settings.texture_lock) {
-        if (settings.geometry)
-            return rewrite_span<true, true>(begin, end, readable, settings, context, b, exact, out, report);
-        return rewrite_span<false, true>(begin, end, readable, settings, context, b, exact, out, report);
+        if (settings.geometry) return rewrite_span<true, true>(lines, settings, context, output, report);
+        return rewrite_span<false, true>(lines, settings, context, output, report);
     }
-    if (settings.geometry)
-        return rewrite_span<true, false>(begin, end, readable, settings, context, b, exact, out, report);
-    return rewrite_span<false, false>(begin, end, readable, settings, context, b, exact, out, report);
+    if (settings.geometry) return rewrite_span<true, false>(lines, settings, context, output, report);
+    return rewrite_span<false, false>(lines, settings, context, output, report);
 }
 
 } // namespace
@@ -322,15 +355,13 @@ std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& set
                           bounds& b, byte_buffer& out, line_report& report)
 {
     const std::string_view text = lines.text();
-    if (!settings.exact)
-        return rewrite_lines(text.data(), text.data() + text.size(), lines.readable_end(), settings, context, b,
-                            nullptr, out, report);
+    const span_lines span{text.data(), text.data() + text.size(), lines.readable_end()};
+    if (!settings.exact) return rewrite_lines(span, settings, context, {b, nullptr, out}, report);
     // Whole numbers the fast route writes are written as their values:
     // their exact bounds are kept as integers, and given to the exact ones
     // once the span is done.
     fast_path::exact_sink sink{bounds_init(), settings.exact};
-    const std::size_t taken = rewrite_lines(text.data(), text.data() + text.size(), lines.readable_end(), settings,
-                                           context, b, &sink, out, report);
+    const std::size_t taken = rewrite_lines(span, settings, context, {b, &sink, out}, report);
     settings.exact->include(sink.integers);
     return taken;
 }
@@ -339,6 +370,6 @@ line_report rewrite_line(std::string_view line, const rewrite_settings& settings
                          byte_buffer& out)
 {
     line_report report;
-    rewrite_lines(line.data(), line.data() + line.size(), nullptr, settings, context, b, nullptr, out, report);
+    rewrite_lines({line.data(), line.data() + line.size(), nullptr}, settings, context, {b, nullptr, out}, report);
     return report;
 }

@@ -6,6 +6,7 @@
 #include "texture/axis_rule.h"
 #include "map/entity_survey.h"
 #include "map/map_context.h"
+#include "map/map_move.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
 #include "text/parsed_line.h"
@@ -27,10 +28,9 @@ struct rewrite_context : map_context {
 };
 
 struct rewrite_settings {
-    // What the rewrite does. A point p becomes turn·p + offsets: with a
-    // turn, `offsets` is the whole translation (the point turned about and
-    // the offsets given).
-    int_triple offsets;
+    // What the rewrite does: the move (on both routes), and how text and
+    // textures follow it.
+    map_move move;
     bool keep_case = false;
     bool texture_lock = false;
     axis_rule classic_axes = axis_rule::largest; // for texture lock on classic faces
@@ -38,7 +38,6 @@ struct rewrite_settings {
     // coordinate is noted here as written (the fast route keeps whole
     // numbers' bounds, the general route the text it writes).
     exact_bounds* exact = nullptr;
-    turn_matrix turn{}; // quarter turns and mirrors, on both routes
     // What was read ahead: each entity's facts in file order (for keys that
     // hold directions). Where there are none, or an entity lies beyond
     // them, the keys whose meaning depends on it are kept and reported.

@@ -23,7 +23,7 @@ run_report report_for(const command_line& command)
 // and translation.
 bool map_run::place(const geometry_bounds& found, rewrite_settings& settings)
 {
-    settings.turn = command_.turn;
+    settings.move.turn = command_.turn;
     about_ = command_.about_center ? rounded_centre(found) : command_.about;
     const int_triple& about = about_;
     int_triple applied = command_.offsets, translation;
@@ -31,7 +31,7 @@ bool map_run::place(const geometry_bounds& found, rewrite_settings& settings)
     // --center then gives only the grid its centres line up on.
     if (command_.center_grid && !command_.beside) {
         geometry_bounds turned;
-        if (!turned_in_place(settings.turn, found, turned)) return false;
+        if (!turned_in_place(settings.move.turn, found, turned)) return false;
         const offset64 center = center_offsets(turned, *command_.center_grid);
         if (!add_offsets(command_.offsets, center, applied)) {
             fail(exit_usage, "the offsets given plus those --center adds, " + triple_text(command_.offsets) + " + " +
@@ -42,10 +42,10 @@ bool map_run::place(const geometry_bounds& found, rewrite_settings& settings)
         system_.print_err("mapshift: --center adds " + offset_text(center) + "; moving by " + triple_text(applied) +
                           "\n");
     }
-    if (!turn_translation(settings.turn, about, applied, translation)) return fail_turn(about);
+    if (!turn_translation(settings.move.turn, about, applied, translation)) return fail_turn(about);
     report_.offsets_applied = applied;
-    report_.translation = settings.offsets = translation;
-    if (command_.transformed) report_.turn = about_point{settings.turn, about};
+    report_.translation = settings.move.offsets = translation;
+    if (command_.transformed) report_.turn = about_point{settings.move.turn, about};
     return true;
 }
 
@@ -72,7 +72,7 @@ bool map_run::check_limit_first(platform::file& input, const rewrite_settings& s
 {
     line_reader reader(input);
     map_geometry checked;
-    checked.set_move(settings.turn, settings.offsets);
+    checked.set_move(settings.move.turn, settings.move.offsets);
     checked.watch_limit(*command_.limit);
     geometry_pass(reader, checked);
     if (checked.breach()) {
@@ -126,8 +126,8 @@ bool map_run::write_picture(const plan_view& view, std::string& error)
 // The picture of a move, base map or not.
 plan_view map_run::view_of(const map_geometry& geometry, const map_geometry* base, const rewrite_settings& settings)
 {
-    plan_view view{geometry, base, settings.offsets, base ? base->bounds() : geometry.bounds(),
-                   settings.turn.apply(geometry.bounds()).moved(settings.offsets), command_.limit};
+    plan_view view{geometry, base, settings.move.offsets, base ? base->bounds() : geometry.bounds(),
+                   settings.move.turn.apply(geometry.bounds()).moved(settings.move.offsets), command_.limit};
     view.map_name = input_name(command_.input_path);
     view.base_name = command_.base_path;
     view.move_text = "moved by " + triple_text(report_.offsets_applied);
@@ -168,14 +168,14 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
     line_reader reader(input);
     map_geometry geometry(!command_.plan_path.empty());
-    geometry.set_move(settings.turn, settings.offsets);
+    geometry.set_move(settings.move.turn, settings.move.offsets);
     if (command_.limit) geometry.watch_limit(*command_.limit);
     pass_settings main;
     main.rewrite = settings;
     if (command_.json || system_.wants_report()) main.rewrite.exact = &report_.exact_after;
     main.output = command_.dry_run ? nullptr : output_.get();
     main.geometry = wants_geometry() ? &geometry : nullptr;
-    main.hold_entities = !settings.turn.identity() && !settings.entities;
+    main.hold_entities = !settings.move.turn.identity() && !settings.entities;
     const pass_result moved = run_pass(reader, main);
     report_.after = moved.box;
     report_.tally = moved.context.tally;
@@ -260,7 +260,7 @@ int map_run::run()
     input_survey found(plan.survey);
     merge_survey in;
     if (!survey(input, found, in)) return status_;
-    rewrite_settings settings{command_.offsets, command_.keep_case, command_.texture_lock};
+    rewrite_settings settings{{command_.offsets}, command_.keep_case, command_.texture_lock};
     if (!place(found.geometry.bounds(), settings)) return status_;
     // Keys that hold directions turn with the map; what a key means may
     // depend on keys after it, which the survey has read.

@@ -16,12 +16,12 @@ bool map_run::place_beside(const geometry_bounds& in, const geometry_bounds& bas
         return false;
     }
     geometry_bounds turned;
-    if (!turned_in_place(settings.turn, in, turned)) return false;
+    if (!turned_in_place(settings.move.turn, in, turned)) return false;
     const offset64 offset = beside_offsets(turned, base, command_.beside->axis, command_.beside->side,
                                            command_.beside->gap, command_.center_grid.value_or(1));
     int_triple applied, translation;
     if (!add_offsets(command_.offsets, offset, applied) ||
-        !turn_translation(settings.turn, about_, applied, translation)) {
+        !turn_translation(settings.move.turn, about_, applied, translation)) {
         fail(exit_usage, "the offsets given plus those --beside adds, " + triple_text(command_.offsets) + " + " +
                                  offset_text(offset) + ", are outside the signed 32-bit range");
         return false;
@@ -29,7 +29,7 @@ bool map_run::place_beside(const geometry_bounds& in, const geometry_bounds& bas
     report_.beside = int_triple{static_cast<std::int32_t>(offset[0]), static_cast<std::int32_t>(offset[1]),
                                 static_cast<std::int32_t>(offset[2])};
     report_.offsets_applied = applied;
-    report_.translation = settings.offsets = translation;
+    report_.translation = settings.move.offsets = translation;
     system_.print_err("mapshift: --beside adds " + offset_text(offset) + "; moving by " + triple_text(applied) + "\n");
     return true;
 }
@@ -39,7 +39,7 @@ bool map_run::place_beside(const geometry_bounds& in, const geometry_bounds& bas
 void map_run::note_overlap(map_geometry& moved, map_geometry& base, const rewrite_settings& settings)
 {
     std::vector<piece_box> landed = moved.pieces();
-    for (piece_box& p : landed) p.box = settings.turn.apply(p.box).moved(settings.offsets);
+    for (piece_box& p : landed) p.box = settings.move.turn.apply(p.box).moved(settings.move.offsets);
     const overlap found = find_overlap(landed, base.pieces());
     report_.overlapping = warnings_.overlapping = found.count;
     report_.overlap_box = found.box;
@@ -87,7 +87,7 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
         if (!input.rewind(error)) return fail("cannot read the maps again: " + error);
         line_reader in_reader(input);
         map_geometry geometry(drawn);
-        geometry.set_move(placed.turn, placed.offsets);
+        geometry.set_move(placed.move.turn, placed.move.offsets);
         return fail_beyond_limit_drawn(in_reader, geometry, &base_geometry, placed);
     }
     if (!input.rewind(error) || !base_file.rewind(error)) return fail("cannot read the maps again: " + error);
@@ -106,7 +106,7 @@ int map_run::write_merged(const opened_map& in_map, const opened_map& base_map, 
     if (!command_.dry_run && !output_->open(command_.output_path, error)) return fail(error);
 
     map_geometry geometry(drawn, true);
-    geometry.set_move(placed.turn, placed.offsets);
+    geometry.set_move(placed.move.turn, placed.move.offsets);
     if (command_.limit) geometry.watch_limit(*command_.limit);
     rewrite_settings in_settings = placed;
     if (command_.json || system_.wants_report()) in_settings.exact = &report_.exact_after;
