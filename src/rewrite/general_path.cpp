@@ -41,18 +41,18 @@ void lock_texture(line_writer& w, const parsed_line& line, line_mode mode, const
 const char* group_rule(line_writer& w, const parsed_line& line, int group, line_mode mode,
                        const rewrite_settings& settings, rewrite_context& context, bounds& b)
 {
-    const turn_matrix& turn = settings.move.turn;
+    const map_move& move = settings.move;
     switch (mode) {
-    case line_mode::patch: return patch_group(w, line, group, turn, settings.move.offsets, b);
+    case line_mode::patch: return patch_group(w, line, group, move, b);
     case line_mode::plane_brush:
     case line_mode::relative: {
         // Planes stored relative to their entity's origin turn about it.
         const bool relative = mode == line_mode::relative;
-        return plane_group(w, line, group, turn, relative ? int_triple{0, 0, 0} : settings.move.offsets, context.scratch,
-                           relative, context.tally.planes);
+        return plane_group(w, line, group, relative ? move.turn_only() : move, context.scratch, relative,
+                           context.tally.planes);
     }
     case line_mode::untracked: return kept_group(w, line.groups[static_cast<std::size_t>(group)], false);
-    default: return world_group(w, line, group, turn, settings.move.offsets, b, mode == line_mode::brush_def);
+    default: return world_group(w, line, group, move, b, mode == line_mode::brush_def);
     }
 }
 
