@@ -74,6 +74,38 @@ TEST(parsed_line, tells_groups_that_are_not_numbers)
     }
 }
 
+TEST(parsed_line, reads_a_face_s_texture_fields_in_both_forms)
+{
+    struct fields_case {
+        const char* tail; // after the third point
+        bool read;
+        bool axis_form;
+        const char* last; // the last number read
+    };
+    const fields_case cases[] = {
+            {" BRICK 0 0 0 1 1", true, false, "1"},
+            {" BRICK 16 -8 45 0.5 0.5 0 0 0", true, false, "0.5"}, // flags after the five are not fields
+            {" tex [ 1 0 0 16 ] [ 0 -1 0 8 ] 0 1 1", true, true, "1"},
+            {" tex [1 0 0 16] [0 -1 0 8] 90 0.25 0.25", true, true, "0.25"},
+            {" BRICK 0 0 0 1", false, false, ""},          // four fields
+            {" BRICK 0 0 0 1 1x", false, false, ""},       // a number that does not stand alone
+            {" ( ( 1 0 0 ) ( 0 1 0 ) ) tex", false, false, ""}, // a texture matrix: no name here
+            {" tex [ 1 0 0 ] [ 0 1 0 8 ] 0 1 1", false, true, ""},
+            {"", false, false, ""},
+    };
+    for (const fields_case& c : cases) {
+        const std::string_view tail = c.tail;
+        face_fields f;
+        ASSERT_EQ(read_face_fields(tail.data(), tail.data() + tail.size(), f), c.read) << c.tail;
+        if (!c.read) continue;
+        EXPECT_EQ(f.axis_form, c.axis_form) << c.tail;
+        EXPECT_EQ(f.values[c.axis_form ? 2 : 4].text, c.last) << c.tail;
+        if (c.axis_form) {
+            EXPECT_EQ(f.v_axis[3].text, "8") << c.tail;
+        }
+    }
+}
+
 TEST(parsed_line, agrees_with_a_plain_reading_on_random_lines)
 {
     // Lines made of the pieces that decide a reading: parentheses, signs,

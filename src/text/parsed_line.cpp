@@ -35,7 +35,49 @@ const char* read_group_numbers(const char* p, const char* end, parsed_line& line
     return p;
 }
 
+// A number standing alone from p (white space first): followed by white
+// space, the end or `stop`. Returns its end, or nullptr.
+const char* read_field(const char* p, const char* end, map_number& n, char stop)
+{
+    p = skip_space(p, end);
+    const char* after = scan_number(p, end, n);
+    if (!after || (after < end && !is_space(*after) && *after != stop)) return nullptr;
+    return after;
+}
+
+const char* read_fields(const char* p, const char* end, map_number* numbers, int count, char stop)
+{
+    for (int i = 0; i < count && p; ++i) p = read_field(p, end, numbers[i], stop);
+    return p;
+}
+
+// "[ a b c d ]", white space first.
+const char* read_axis(const char* p, const char* end, map_number (&numbers)[4])
+{
+    p = skip_space(p, end);
+    if (p == end || *p != '[') return nullptr;
+    p = read_fields(p + 1, end, numbers, 4, ']');
+    if (!p) return nullptr;
+    p = skip_space(p, end);
+    return p < end && *p == ']' ? p + 1 : nullptr;
+}
+
 } // namespace
+
+bool read_face_fields(const char* from, const char* end, face_fields& fields)
+{
+    const char* name = skip_space(from, end);
+    const char* name_end = name;
+    while (name_end < end && !is_space(*name_end)) ++name_end;
+    if (name_end == name || *name == '(') return false;
+    fields.name = std::string_view(name, static_cast<std::size_t>(name_end - name));
+    const char* p = skip_space(name_end, end);
+    fields.axis_form = p < end && *p == '[';
+    if (!fields.axis_form) return read_fields(p, end, fields.values, 5, ' ') != nullptr;
+    p = read_axis(p, end, fields.u_axis);
+    p = p ? read_axis(p, end, fields.v_axis) : nullptr;
+    return p && read_fields(p, end, fields.values, 3, ' ');
+}
 
 void parse_line(const char* begin, const char* end, parsed_line& line)
 {

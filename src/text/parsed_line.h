@@ -7,6 +7,7 @@
 // all work from this one reading.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "text/decimal.h"
@@ -55,3 +56,19 @@ public:
 
 // Reads [begin, end) into `line`, whose buffers are kept for the next line.
 void parse_line(const char* begin, const char* end, parsed_line& line);
+
+// The texture fields after a face's three points: the texture's name, then
+// five classic fields "xoff yoff rotation xscale yscale", or the axis form's
+// "[ ux uy uz uoff ] [ vx vy vz voff ] rotation xscale yscale". Each number
+// stands alone: white space, the line's end (or, in an axis, ']') after it.
+struct face_fields {
+    std::string_view name;
+    bool axis_form = false;
+    map_number u_axis[4];
+    map_number v_axis[4];
+    map_number values[5]; // classic: all five; axis form: rotation, xscale, yscale
+};
+
+// Reads them from `from`, just past a face's third point, to `end`; false
+// when they are not there in either form.
+bool read_face_fields(const char* from, const char* end, face_fields& fields);

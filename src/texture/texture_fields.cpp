@@ -52,20 +52,6 @@ const char* face_points(const parsed_line& line, const char* from, vec3d (&point
     return after;
 }
 
-const char* scan_field(const char* p, const char* end, map_number& n, char stop)
-{
-    p = skip_space(p, end);
-    const char* after = scan_number(p, end, n);
-    if (!after || (after < end && !is_space(*after) && *after != stop)) return nullptr;
-    return after;
-}
-
-const char* scan_fields(const char* p, const char* end, map_number* numbers, int count, char stop)
-{
-    for (int i = 0; i < count && p; ++i) p = scan_field(p, end, numbers[i], stop);
-    return p;
-}
-
 bool shift_number(const map_number& number, double shift, int digits, face_lock& lock)
 {
     texture_edit& e = lock.edits[lock.edit_count];

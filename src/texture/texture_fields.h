@@ -29,9 +29,6 @@ bool scale_value(const map_number& n, double& scale);
 // valued. Returns just past them, or nullptr.
 const char* face_points(const parsed_line& line, const char* from, vec3d (&points)[3]);
 
-// A number standing alone, ended by white space, the line's end or `stop`.
-const char* scan_field(const char* p, const char* end, map_number& n, char stop = ' ');
-const char* scan_fields(const char* p, const char* end, map_number* numbers, int count, char stop = ' ');
 
 // Adds an edit that writes the number's value less `shift`, with at most
 // `digits` after the point, in its place, unless that writes the same as

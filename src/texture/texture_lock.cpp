@@ -14,17 +14,6 @@ using namespace texture_fields;
 constexpr int offset_digits = 6;
 constexpr double margin = 0.0001;
 
-// "[ a b c d ]"
-const char* scan_axis(const char* p, const char* end, map_number (&numbers)[4])
-{
-    p = skip_space(p, end);
-    if (p == end || *p != '[') return nullptr;
-    p = scan_fields(p + 1, end, numbers, 4, ']');
-    if (!p) return nullptr;
-    p = skip_space(p, end);
-    return p < end && *p == ']' ? p + 1 : nullptr;
-}
-
 // cos and sin of an angle in degrees, exact at multiples of 90.
 void rotation_of(double degrees, double& c, double& s)
 {
@@ -295,22 +284,17 @@ face_kind lock_face_fields(const vec3d (&p)[3], const char* cursor, const char* 
                            const int_triple& offsets, axis_rule rule, face_lock& lock)
 {
     lock.edit_count = 0;
-    const char* name = skip_space(cursor, end);
-    const char* name_end = name;
-    while (name_end < end && !is_space(*name_end)) ++name_end;
-    if (name_end == name || *name == '(') return face_kind::kept;
+    face_fields f;
+    if (!read_face_fields(cursor, end, f)) return face_kind::kept;
 
     const vec3d t{static_cast<double>(offsets.x), static_cast<double>(offsets.y), static_cast<double>(offsets.z)};
     vec3d u, v;
-    map_number u_axis[4], v_axis[4], classic[5], tail[3];
-    const char* fields = skip_space(name_end, end);
-    if (fields < end && *fields == '[') {
-        const char* after = scan_axis(fields, end, u_axis);
-        after = after ? scan_axis(after, end, v_axis) : nullptr;
-        after = after ? scan_fields(after, end, tail, 3) : nullptr;
-        if (!after) return face_kind::kept;
+    if (f.axis_form) {
+        map_number(&u_axis)[4] = f.u_axis;
+        map_number(&v_axis)[4] = f.v_axis;
         double rotation = 0, u_scale = 1, v_scale = 1;
-        bool usable = field_value(tail[0], rotation) && scale_value(tail[1], u_scale) && scale_value(tail[2], v_scale);
+        bool usable = field_value(f.values[0], rotation) && scale_value(f.values[1], u_scale) &&
+                      scale_value(f.values[2], v_scale);
         for (std::size_t i = 0; i < 3; ++i) usable = usable && field_value(u_axis[i], u[i]) && field_value(v_axis[i], v[i]);
         if (!usable) return face_kind::kept;
         if (turn.identity()) return edit_offsets(u_axis[3], dot(t, u) / u_scale, v_axis[3], dot(t, v) / v_scale, lock);
@@ -325,7 +309,7 @@ face_kind lock_face_fields(const vec3d (&p)[3], const char* cursor, const char* 
         }
         return face_kind::locked;
     }
-    if (!scan_fields(fields, end, classic, 5)) return face_kind::kept;
+    const map_number(&classic)[5] = f.values;
     double rotation = 0, u_scale = 1, v_scale = 1;
     if (!field_value(classic[2], rotation) || !scale_value(classic[3], u_scale) || !scale_value(classic[4], v_scale))
         return face_kind::kept;
