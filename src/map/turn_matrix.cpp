@@ -53,7 +53,8 @@ void turn_matrix::apply(const map_number* p, map_number* turned) const
 
 geometry_bounds turn_matrix::apply(const geometry_bounds& b) const
 {
-    if (b.empty()) return b;
+    // Every brush's box comes here when a limit is watched: most runs do not turn.
+    if (b.empty() || identity()) return b;
     geometry_bounds turned;
     turned.include(apply(b.mins));
     turned.include(apply(b.maxs));

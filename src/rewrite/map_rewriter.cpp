@@ -15,7 +15,7 @@
 //   what makes the tool as fast as it is.
 // - the general route (general_path.cpp, with key_rules.cpp and
 //   group_rules.cpp): every form, key, block and texture lock, for lines of
-//   any shape.
+//   any shape, working from the line parsed once (text/parsed_line.h).
 // A fast writer that meets anything it does not handle writes nothing and
 // hands the line on, so both routes must write the same bytes: rewrite_line
 // always takes the general route, and the tests and the fuzzer compare it
