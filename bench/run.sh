@@ -82,7 +82,7 @@ row "instructions per byte, 30% fractional faces" "$per_byte_30" ""
 # the 5 MB map and on the editors' maps beside the project when they are
 # there, and wall time on the 20 MB map (median of 3 runs each).
 option_sets=("" "--json" "--limit=65536" "--center" "--texture-lock" "--plan=$work/plan.svg" "--rotate=z:90"
-  "--mirror=x" "--center --json --texture-lock --plan=$work/plan.svg")
+  "--mirror=x" "--center --json --texture-lock --plan=$work/plan.svg" "--into=$root/examples/annex.map")
 shared="$root/../shared/maps"
 wall_ns() { # median wall time of 3 runs: map, then options
   local map="$1" times=() t0 t1
@@ -110,6 +110,7 @@ for options in "${option_sets[@]}"; do
   ns=$(wall_ns "$work/map20.map" $options)
   label="${options:-(plain)}"
   label="${label//$work\//}"
+  label="${label//$root\//}"
   printf '| %-44s | %-16s | %-16s |' "$label" "$ipb ($(ratio "$ipb" "$plain_ipb")x)" "$(ratio "$ns" "$plain_ns")x"
   for m in "${real_maps[@]}"; do
     # shellcheck disable=SC2086
