@@ -156,7 +156,7 @@ merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool 
         if (geometry) geometry->take(*block);
         if (also) also->take(text);
         // Up to the first coordinate beyond 32 bits, which is what counts.
-        if (points && measured.end == pass_end::done && !measure.take(*block) &&
+        if (points && measured.end == pass_end::done && !measure.rewrite(*block) &&
             measured.end == pass_end::out_of_range)
             s.out_of_range_line = measured.context.lines;
         for (std::size_t at = 0; at < text.size();) {
@@ -335,7 +335,7 @@ public:
         rest_after_ = worlds ? in_.world_close_line : 0;
         base_left_ = worlds;
         while (std::optional<padded_lines> block = in_reader.next_lines())
-            if (!take(*block)) return false;
+            if (!write_block(*block)) return false;
         return !base_left_ || copy_base_until(0);
     }
 
@@ -359,7 +359,7 @@ private:
     }
 
     // A block of IN's lines.
-    bool take(padded_lines block)
+    bool write_block(padded_lines block)
     {
         const std::string_view text = block.text();
         std::size_t run = 0; // where the run of lines not yet taken starts
@@ -374,30 +374,30 @@ private:
                                                 number <= in_.world_last_key_line);
             const bool alone = lines_.may_change(line) || number == rest_after_ || (!header && !base_line_ended_);
             if (alone || header == run_written) {
-                if (!take_run(block, run, at, run_written)) return ended(block, at);
+                if (!write_run(block, run, at, run_written)) return ended(block, at);
                 run = alone ? next : at;
                 run_written = !header;
             }
-            if (alone && !take_alone(line, number, !header)) return ended(block, next);
+            if (alone && !write_alone(line, number, !header)) return ended(block, next);
             at = next;
         }
-        return take_run(block, run, text.size(), run_written) || ended(block, text.size());
+        return write_run(block, run, text.size(), run_written) || ended(block, text.size());
     }
 
     // The lines [from, to) of the block, rewritten as they are.
-    bool take_run(padded_lines block, std::size_t from, std::size_t to, bool written)
+    bool write_run(padded_lines block, std::size_t from, std::size_t to, bool written)
     {
-        return from == to || writer_.take(block.after(from).first(to - from), written);
+        return from == to || writer_.rewrite(block.after(from).first(to - from), written);
     }
 
     // A line the merge may change, then BASE's rest when IN's world ends there.
-    bool take_alone(std::string_view line, std::int64_t number, bool written)
+    bool write_alone(std::string_view line, std::int64_t number, bool written)
     {
         if (written && !base_line_ended_) {
             if (!writer_.copy(base_eol_)) return false;
             base_line_ended_ = true;
         }
-        if (!writer_.take_line(lines_.changed(line, writer_.context(), number, pass_.warnings), written)) return false;
+        if (!writer_.rewrite_line(lines_.changed(line, writer_.context(), number, pass_.warnings), written)) return false;
         if (number != rest_after_) return true;
         world_part_ = false;
         return copy_base_until(0);

@@ -47,7 +47,7 @@ private:
         if (held_.empty()) return true;
         const padded_copy lines(held_);
         held_.clear();
-        return writer_.take(lines.lines());
+        return writer_.rewrite(lines.lines());
     }
 
     pass_writer& writer_;
@@ -68,7 +68,7 @@ pass_writer::pass_writer(const pass_settings& settings, pass_result& result) : s
     rewrite_.geometry = settings.geometry;
 }
 
-bool pass_writer::take(padded_lines lines, bool written)
+bool pass_writer::rewrite(padded_lines lines, bool written)
 {
     while (!lines.empty()) {
         line_report report;
@@ -86,10 +86,10 @@ bool pass_writer::take(padded_lines lines, bool written)
     return true;
 }
 
-bool pass_writer::take_line(std::string_view line, bool written)
+bool pass_writer::rewrite_line(std::string_view line, bool written)
 {
     const std::size_t from = buffer_.size();
-    const line_report report = rewrite_line(line, rewrite_, result_.context, result_.box, buffer_);
+    const line_report report = ::rewrite_line(line, rewrite_, result_.context, result_.box, buffer_);
     if (report.out_of_range) return end(pass_end::out_of_range);
     if (settings_.geometry && settings_.geometry->breach()) return end(pass_end::limit_exceeded);
     return after_rewrite(report, from, written);
@@ -152,7 +152,7 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
     std::uint64_t checked = 0;
     while (std::optional<padded_lines> block = reader.next_lines()) {
         result.looks_binary |= nul_near_start(block->text(), checked);
-        if (!(hold ? hold->take(block->text()) : writer.take(*block))) return result;
+        if (!(hold ? hold->take(block->text()) : writer.rewrite(*block))) return result;
     }
     if (hold && !hold->finish()) return result;
     writer.finish();

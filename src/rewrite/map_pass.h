@@ -58,10 +58,10 @@ public:
     // Rewrites the lines; false when the pass has ended (see result.end).
     // With `written` false they are rewritten only for what they tell (the
     // map's context, its geometry, warnings), and left out of the output.
-    bool take(padded_lines lines, bool written = true);
+    bool rewrite(padded_lines lines, bool written = true);
     // The same for one line, which may lack the padding (the general route
     // takes it).
-    bool take_line(std::string_view line, bool written = true);
+    bool rewrite_line(std::string_view line, bool written = true);
     // Text written as it is.
     bool copy(std::string_view text);
     // The end of the input: what is left written.
