@@ -9,6 +9,7 @@
 #include "map/map_geometry.h"
 #include "merge/map_merge.h"
 #include "platform/platform.h"
+#include "tool_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +40,8 @@ merged merge_in_blocks(const fs::path& base_path, const fs::path& in_path, std::
 {
     platform::file base_file, in_file;
     std::string why;
-    EXPECT_TRUE(platform::open_for_reading(base_path.string(), base_file, why)) << why;
-    EXPECT_TRUE(platform::open_for_reading(in_path.string(), in_file, why)) << why;
+    EXPECT_TRUE(platform::open_for_reading(utf8(base_path), base_file, why)) << why;
+    EXPECT_TRUE(platform::open_for_reading(utf8(in_path), in_file, why)) << why;
     map_geometry base_geometry(false, true), in_geometry(false, true);
     merge_survey base, in;
     {
