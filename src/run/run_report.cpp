@@ -149,14 +149,14 @@ std::string report_json(const run_report& r)
     j += ",\"output\":" + (r.output_path.empty() ? std::string("null") : quoted(r.output_path));
     j += ",\"dry_run\":" + std::string(r.dry_run ? "true" : "false");
     j += ",\"plan\":" + (r.plan_path.empty() ? std::string("null") : quoted(r.plan_path));
-    j += "," + placing_json(r, turn);
+    j.append(",").append(placing_json(r, turn));
     j += ",\"complete\":" + std::string(r.complete ? "true" : "false");
     j += ",\"lines_read\":" + std::to_string(r.lines_read);
     j += ",\"counts\":{\"points\":" + std::to_string(r.after.points) +
          ",\"origins\":" + std::to_string(r.tally.origins) + ",\"faces\":" + std::to_string(r.tally.faces) +
          ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +
          ",\"locked_faces\":" + std::to_string(r.tally.locked_faces) + "}";
-    j += "," + warnings_json(r) + "," + limit_json(r) + "," + merge_json(r, turn);
+    j.append(",").append(warnings_json(r)).append(",").append(limit_json(r)).append(",").append(merge_json(r, turn));
     j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
     j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";
     return j;
