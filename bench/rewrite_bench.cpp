@@ -11,7 +11,7 @@
 
 namespace {
 
-const rewrite_settings settings{{8, -8, 16}};
+const rewrite_settings settings{{{8, -8, 16}}};
 
 // A block of copies of `line`, after the map's first line.
 std::string block_of(const std::string& line)

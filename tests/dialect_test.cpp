@@ -8,7 +8,7 @@
 
 namespace {
 
-const rewrite_settings move_8_m8_16{{8, -8, 16}};
+const rewrite_settings move_8_m8_16{{{8, -8, 16}}};
 
 TEST(patch, control_points_move_and_texture_coordinates_stay)
 {
@@ -202,7 +202,7 @@ TEST(group_transform, translation_column_moves_exactly)
 
 TEST(in_place_moves, numbers_touching_through_a_sign_stay_apart)
 {
-    const rewrite_settings settings{{-100, 8, 8}};
+    const rewrite_settings settings{{{-100, 8, 8}}};
     EXPECT_EQ(rewrite_map("brushDef3\n{\n( 1 0 0-8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n", settings).output,
               "brushDef3\n{\n( 1 0 0 92 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n");
     EXPECT_EQ(rewrite_map("patchDef2\n{\n( ( 1-2-3 0 0 ) )\n}\n", settings).output,

@@ -84,14 +84,14 @@ const char* const lines[] = {
 
 rewrite_settings locked(int quarter_turns)
 {
-    rewrite_settings settings{{8, -8, 16}, false, true};
+    rewrite_settings settings{{{8, -8, 16}}, false, true};
     settings.move.turn.rotate(2, quarter_turns);
     return settings;
 }
 
-const rewrite_settings settings_to_try[] = {rewrite_settings{{8, -8, 16}},
-                                            rewrite_settings{{-2147483647, 2147483647, 0}},
-                                            rewrite_settings{{1, 2, 3}, true}, locked(0), locked(1)};
+const rewrite_settings settings_to_try[] = {rewrite_settings{{{8, -8, 16}}},
+                                            rewrite_settings{{{-2147483647, 2147483647, 0}}},
+                                            rewrite_settings{{{1, 2, 3}}, true}, locked(0), locked(1)};
 
 TEST(fast_path, agrees_with_general_path)
 {

@@ -89,7 +89,7 @@ const map_case maps[] = {
 
 TEST(geometry_routes, every_reading_finds_the_same_geometry)
 {
-    rewrite_settings plain{{8, -8, 16}};
+    rewrite_settings plain{{{8, -8, 16}}};
     rewrite_settings turned = plain;
     turned.move.turn.rotate(2, 1);
     turned.move.turn.mirror(0);
@@ -127,7 +127,7 @@ TEST(geometry_routes, the_rewrite_stops_where_the_limit_is_broken)
 {
     const std::string map = maps[0].map;
     map_geometry followed;
-    rewrite_settings settings{{0, 0, 0}};
+    rewrite_settings settings{{{0, 0, 0}}};
     followed.watch_limit(4096);
     settings.geometry = &followed;
     const padded_copy padded(map, lookalike_padding);

@@ -133,7 +133,7 @@ TEST(rewrite_line, bounds_follow_moved_points_only)
 TEST(rewrite_line, fractional_points_widen_bounds_to_enclosing_integers)
 {
     bounds b = bounds_init();
-    rewrite("( 0.25 -0.25 1.5 )\n", rewrite_settings{{0, 0, 0}}, b);
+    rewrite("( 0.25 -0.25 1.5 )\n", rewrite_settings{{{0, 0, 0}}}, b);
     EXPECT_EQ(b.mins, (int_triple{0, -1, 1}));
     EXPECT_EQ(b.maxs, (int_triple{1, 0, 2}));
 }

@@ -189,7 +189,7 @@ TEST(primitive_lock, faces_without_a_usable_matrix_are_counted)
 
 TEST(primitive_lock, entity_relative_faces_keep_their_matrix)
 {
-    rewrite_settings settings{{8, -8, 16}};
+    rewrite_settings settings{{{8, -8, 16}}};
     settings.texture_lock = true;
     const std::string map = "Version 2\n{\n\"origin\" \"0 0 0\"\n{\nbrushDef3\n{\n"
                             "( 0 0 1 -16 ) ( ( 0.0078125 0 0 ) ( 0 0.0078125 0 ) ) floor 0 0 0\n}\n}\n}\n";
@@ -219,7 +219,7 @@ TEST(axis_rule, the_rules_differ_only_near_a_tie)
         {"( 0 0 0 ) ( 0 0 64 ) ( 64 -64 0 ) diagonal 0 0 0 1 1\n", axis_rule::margin, "diagonal 8 16 0 1 1\n"},
     };
     for (const row& r : rows) {
-        rewrite_settings settings{{8, -8, 16}};
+        rewrite_settings settings{{{8, -8, 16}}};
         settings.texture_lock = true;
         settings.classic_axes = r.rule;
         bounds b = bounds_init();

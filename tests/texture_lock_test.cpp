@@ -166,7 +166,7 @@ TEST(texture_lock, off_by_default)
 
 TEST(texture_lock, plane_faces_without_a_matrix_are_counted_as_kept)
 {
-    rewrite_settings settings{{8, 0, 0}};
+    rewrite_settings settings{{{8, 0, 0}}};
     settings.texture_lock = true;
     const map_result r = rewrite_map("brushDef3\n{\n( 1 0 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n"
                                      "( 1 0 0 -8 ) \"a\" 0 0 0\n}\n",

@@ -114,12 +114,12 @@ TEST(turn, four_quarter_turns_and_two_mirrors_give_the_map_back)
 {
     for (const std::string form : {"classic", "axis", "primitives", "planes", "patch"}) {
         const std::string map = form == "patch" ? patch_map : box(form);
-        const std::string still = rewrite_map(map, rewrite_settings{{0, 0, 0}}).output;
+        const std::string still = rewrite_map(map, rewrite_settings{{{0, 0, 0}}}).output;
         for (const turn_matrix& step : {turned({{'x', 1}}), turned({{'y', 1}}), turned({{'z', 1}}), turned({{'m', 0}})}) {
             std::string text = map;
             const int times = step.mirrors() ? 2 : 4;
             for (int i = 0; i < times; ++i) {
-                rewrite_settings settings{{0, 0, 0}};
+                rewrite_settings settings{{{0, 0, 0}}};
                 settings.move.turn = step;
                 text = rewrite_map(text, settings).output;
             }
@@ -158,7 +158,7 @@ TEST(turn, a_patch_faces_where_the_turn_takes_its_face)
 {
     const std::array<double, 3> n = patch_normal(patch_map);
     for (const turn_matrix& m : transforms) {
-        rewrite_settings settings{{0, 0, 0}};
+        rewrite_settings settings{{{0, 0, 0}}};
         settings.move.turn = m;
         const std::string out = rewrite_map(patch_map, settings).output;
         const std::array<double, 3> after = patch_normal(out);
@@ -172,7 +172,7 @@ TEST(turn, a_patch_faces_where_the_turn_takes_its_face)
 
 TEST(turn, numbers_keep_their_digits_and_group_transforms_compose)
 {
-    rewrite_settings settings{{8, -8, 16}};
+    rewrite_settings settings{{{8, -8, 16}}};
     settings.move.turn = turned({{'z', 1}});
     const map_result r = rewrite_map("{\n\"_tb_transformation\" \"0 -1 0 128.5 1 0 0 -64 0 0 1 0 0 0 0 1\"\n"
                                      "\"origin\" \"2816.000 -0.03125 4.76837e-007\"\n}\n",
@@ -187,7 +187,7 @@ TEST(turn, numbers_keep_their_digits_and_group_transforms_compose)
 
 TEST(turn, plane_brushes_of_an_entity_with_an_origin_turn_about_it)
 {
-    rewrite_settings settings{{8, 0, 0}};
+    rewrite_settings settings{{{8, 0, 0}}};
     settings.move.turn = turned({{'z', 1}});
     const map_result r = rewrite_map("Version 2\n{\n\"origin\" \"100 0 0\"\n{\nbrushDef3\n{\n"
                                      "( 1 0 0 -8.50 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"a\" 0 0 0\n}\n}\n}\n",
@@ -198,7 +198,7 @@ TEST(turn, plane_brushes_of_an_entity_with_an_origin_turn_about_it)
 
 TEST(turn, what_a_turn_cannot_carry_is_said)
 {
-    rewrite_settings settings{{0, 0, 0}};
+    rewrite_settings settings{{{0, 0, 0}}};
     settings.move.turn = turned({{'m', 0}});
     settings.texture_lock = true;
     // A vector that is no numbers cannot turn, nor a matrix of eight numbers.
@@ -217,7 +217,7 @@ TEST(turn, what_a_turn_cannot_carry_is_said)
     const map_result tie = rewrite_map("{\n{\n( 0 0 0 ) ( 1 -1 0 ) ( 1 0 -1 ) a 0 0 0 1 1\n}\n}\n", settings);
     EXPECT_EQ(tie.warnings.faces.count, 1) << tie.output;
     // Without a turn, the same keys say nothing.
-    EXPECT_EQ(rewrite_map("{\n\"angle\" \"90\"\n}\n", rewrite_settings{{1, 2, 3}}).warnings.kept_directions.count, 0);
+    EXPECT_EQ(rewrite_map("{\n\"angle\" \"90\"\n}\n", rewrite_settings{{{1, 2, 3}}}).warnings.kept_directions.count, 0);
 }
 
 } // namespace
@@ -235,7 +235,7 @@ entity_facts mover(const char* classname) { return {classname, false, false, fal
 std::string turned_key(const std::string& key_line, const turn_matrix& m, const entity_facts& entity = {})
 {
     const std::vector<entity_facts> entities{entity};
-    rewrite_settings settings{{0, 0, 0}};
+    rewrite_settings settings{{{0, 0, 0}}};
     settings.move.turn = m;
     settings.entities = &entities;
     const map_result r = rewrite_map("{\n" + key_line + "\n}\n", settings);
@@ -340,7 +340,7 @@ TEST(direction_keys, a_mover_without_axis_flags_gets_them_when_its_axis_turns)
     };
     for (const row& r : rows) {
         const std::vector<entity_facts> entities{r.entity};
-        rewrite_settings settings{{0, 0, 0}};
+        rewrite_settings settings{{{0, 0, 0}}};
         settings.move.turn = r.m;
         settings.entities = &entities;
         const map_result out = rewrite_map(r.map, settings);
@@ -352,7 +352,7 @@ TEST(direction_keys, a_mover_without_axis_flags_gets_them_when_its_axis_turns)
 TEST(direction_keys, keys_whose_meaning_depends_on_their_entity_are_kept_when_it_is_unknown)
 {
     // Standard input cannot be read ahead: a light's "angle" may be its cone.
-    rewrite_settings settings{{0, 0, 0}};
+    rewrite_settings settings{{{0, 0, 0}}};
     settings.move.turn = turned({{'z', 1}});
     const map_result r = rewrite_map("{\n\"angle\" \"90\"\n\"angles\" \"0 90 0\"\n\"spawnflags\" \"4\"\n}\n", settings);
     EXPECT_EQ(r.output, "{\n\"angle\" \"90\"\n\"angles\" \"0 180 0\"\n\"spawnflags\" \"4\"\n}\n");
@@ -449,7 +449,7 @@ std::vector<axis_face> axis_faces(const std::string& map)
 // keeps every digit the field was written with.
 TEST(turn, texture_lock_keeps_the_digits_of_fields_it_only_negates_or_turns)
 {
-    rewrite_settings settings{{0, 0, 0}};
+    rewrite_settings settings{{{0, 0, 0}}};
     settings.move.turn = turned({{'z', 1}});
     settings.texture_lock = true;
     const map_result r = rewrite_map("{\n( -384 384 1024 ) ( -384 -384 1056 ) ( -384 -384 1024 ) caulk 20 24 0.0078125 "
@@ -546,7 +546,7 @@ TEST(turn, texture_lock_keeps_walls_whose_normals_tie_on_their_texture)
     expect_textures_kept(diamond, classic_faces, 1e-4);
     // The wall of the 45-degree example, exactly: offsets, rotation and
     // scales as the compiler would have them.
-    rewrite_settings settings{{0, 0, 0}};
+    rewrite_settings settings{{{0, 0, 0}}};
     settings.move.turn = turned({{'z', 1}});
     settings.texture_lock = true;
     const map_result wall =

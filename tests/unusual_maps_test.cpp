@@ -90,7 +90,7 @@ class unusual : public testing::TestWithParam<unusual_map> {};
 TEST_P(unusual, is_moved_or_counted)
 {
     const unusual_map& row = GetParam();
-    rewrite_settings settings{{8, -8, 16}};
+    rewrite_settings settings{{{8, -8, 16}}};
     settings.texture_lock = row.texture_lock;
     const map_result r = rewrite_map(row.map, settings);
     EXPECT_EQ(r.output, row.moved);
@@ -111,7 +111,7 @@ TEST(block_tracking, blocks_nested_too_deep_to_follow_are_kept_and_counted)
     for (int i = 0; i < 70; ++i) map += "}\n", moved += "}\n";
     map += "( ( 1 2 3 4 5 ) )\n( 1 2 3 )\n";
     moved += "( ( 1 2 3 4 5 ) )\n( 9 -6 19 )\n";
-    const map_result r = rewrite_map(map, rewrite_settings{{8, -8, 16}});
+    const map_result r = rewrite_map(map, rewrite_settings{{{8, -8, 16}}});
     EXPECT_EQ(r.output, moved);
     EXPECT_EQ(r.warnings.groups.count, 2);
     EXPECT_EQ(r.warnings.groups.first_line, 141);
