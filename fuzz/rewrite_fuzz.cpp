@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The geometry reads any text; its outlines and picture stay sane.
     map_geometry plan(true);
-    plan.take(map);
+    plan.note_lines(map);
     plan.finish();
     const plan_view view{plan, nullptr, settings.move.offsets, plan.bounds(), plan.bounds().moved(settings.move.offsets),
                          std::nullopt};
@@ -212,9 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             g->set_move(turned.move.turn, turned.move.offsets);
             g->watch_limit(4096);
         }
-        by_lines.take(map);
+        by_lines.note_lines(map);
         const padded_copy padded(map, lookalike_padding);
-        quick.take(padded.lines());
+        quick.note_lines(padded.lines());
         rewrite_settings following = turned;
         following.geometry = &followed;
         const map_result moved_following = rewrite_map_in_blocks(map, following);

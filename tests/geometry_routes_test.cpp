@@ -102,9 +102,9 @@ TEST(geometry_routes, every_reading_finds_the_same_geometry)
                                         (settings == &turned ? ", turned" : settings == &locked ? ", locked" : "");
                 map_geometry by_lines(false, true), quick(false, true), followed(false, true);
                 for (map_geometry* g : {&by_lines, &quick, &followed}) watch(*g, *settings, limit);
-                by_lines.take(std::string_view(c.map));
+                by_lines.note_lines(std::string_view(c.map));
                 const padded_copy padded(c.map, lookalike_padding);
-                quick.take(padded.lines());
+                quick.note_lines(padded.lines());
                 rewrite_settings following = *settings;
                 following.geometry = &followed;
                 const map_result moved = rewrite_map_in_blocks(c.map, following);

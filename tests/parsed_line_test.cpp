@@ -4,6 +4,7 @@
 #include <string>
 
 #include "reference_reading.h"
+#include "text/map_syntax.h"
 #include "text/parsed_line.h"
 
 namespace {
@@ -118,6 +119,46 @@ TEST(parsed_line, agrees_with_a_plain_reading_on_random_lines)
         std::string text;
         for (std::size_t n = length(random); n > 0; --n) text += pieces[piece(random)];
         ASSERT_EQ(reference::disagreement(text), "") << '"' << text << '"';
+    }
+}
+
+} // namespace
+
+namespace {
+
+// One reader of key lines: a plain pair, and a pair with text after it
+// (which only the entity survey accepts, to learn what the entity is).
+TEST(key_value, reads_plain_pairs_and_pairs_followed_by_text)
+{
+    struct row {
+        const char* line;
+        bool leading;  // read_leading_key_value finds a pair
+        bool plain;    // read_key_value finds one
+        const char* key;
+        const char* value;
+    };
+    const row rows[] = {
+            {"\"classname\" \"light\"", true, true, "classname", "light"},
+            {"\t\"origin\"\t\"1 2 3\"  \r", true, true, "origin", "1 2 3"},
+            {"\"classname\" \"light\" // a lamp", true, false, "classname", "light"},
+            {"\"a\"\"b\"", true, true, "a", "b"},
+            {"\"\" \"\"", true, true, "", ""},
+            {"\"classname\" light", false, false, "", ""},
+            {"\"classname\" x \"light\"", false, false, "", ""},
+            {"\"unclosed", false, false, "", ""},
+            {"( 0 0 0 ) \"a\" \"b\"", false, false, "", ""},
+            {"", false, false, "", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const std::optional<key_value_line> leading = read_leading_key_value(r.line);
+        const std::optional<key_value_line> plain = read_key_value(r.line);
+        ASSERT_EQ(leading.has_value(), r.leading);
+        EXPECT_EQ(plain.has_value(), r.plain);
+        if (!leading) continue;
+        EXPECT_EQ(leading->key, r.key);
+        EXPECT_EQ(leading->value, r.value);
+        if (plain) EXPECT_EQ(plain->value, leading->value);
     }
 }
 

@@ -98,7 +98,7 @@ const char* const box_brush = "{\n"
 std::vector<std::vector<point2>> outlines_of(const std::string& map)
 {
     map_geometry plan(true);
-    plan.take(map);
+    plan.note_lines(map);
     plan.finish();
     return plan.drawn(view::top, false).outlines;
 }
@@ -147,7 +147,7 @@ TEST(plan, a_brush_without_volume_is_drawn_from_its_points_and_counted)
 {
     // Two faces facing the same way enclose nothing bounded.
     map_geometry plan(true);
-    plan.take("{\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n( 8 0 0 ) ( 8 1 0 ) ( 8 0 1 ) a 0 0 0 1 1\n}\n}\n");
+    plan.note_lines("{\n{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) a 0 0 0 1 1\n( 8 0 0 ) ( 8 1 0 ) ( 8 0 1 ) a 0 0 0 1 1\n}\n}\n");
     EXPECT_EQ(plan.empty_brushes(), 1);
     EXPECT_EQ(plan.first_empty_line(), 5);
     ASSERT_EQ(plan.drawn(view::top, false).outlines.size(), 1u);
@@ -157,7 +157,7 @@ TEST(plan, a_brush_without_volume_is_drawn_from_its_points_and_counted)
 TEST(plan, patches_and_point_entities)
 {
     map_geometry plan(true);
-    plan.take("{\n{\npatchDef2\n{\nrock\n( 3 3 0 0 0 )\n(\n"
+    plan.note_lines("{\n{\npatchDef2\n{\nrock\n( 3 3 0 0 0 )\n(\n"
               "( ( 0 0 0 0 0 ) ( 32 0 0 0 0 ) ( 64 0 0 0 0 ) )\n"
               "( ( 0 32 8 0 0 ) ( 32 32 8 0 0 ) ( 64 48 8 0 0 ) )\n"
               ")\n}\n}\n}\n"

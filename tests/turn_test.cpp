@@ -76,7 +76,7 @@ const std::string patch_map = "{\n{\npatchDef2\n{\nrock\n( 3 2 0 0 0 )\n(\n"
 geometry_bounds geometry_of(const std::string& map, std::int64_t* empty = nullptr)
 {
     map_geometry g;
-    g.take(map);
+    g.note_lines(map);
     g.finish();
     if (empty) *empty = g.empty_brushes();
     return g.bounds();

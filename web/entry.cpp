@@ -92,7 +92,7 @@ public:
         return true;
     }
     bool wants_report() const override { return true; }
-    void take_report(std::string_view json) override { report.assign(json); }
+    void receive_report(std::string_view json) override { report.assign(json); }
 
 private:
     std::map<std::string, platform::memory_stream> streams_;

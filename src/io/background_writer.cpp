@@ -14,7 +14,7 @@ background_writer::~background_writer()
     thread_.join();
 }
 
-bool background_writer::take(byte_buffer& chunk, std::string& why)
+bool background_writer::drain(byte_buffer& chunk, std::string& why)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !has_waiting_ || !error_.empty(); });

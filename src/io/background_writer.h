@@ -26,7 +26,7 @@ public:
 
     // Hands a chunk over, leaving `chunk` empty; false, with `why`, when an
     // earlier write failed.
-    bool take(byte_buffer& chunk, std::string& why);
+    bool drain(byte_buffer& chunk, std::string& why);
     // Waits until every chunk handed over is written; false, with `why`,
     // when any failed.
     bool finish(std::string& why);

@@ -36,7 +36,7 @@ line_reader::line_reader(platform::file& input, std::size_t block_size)
 {
 }
 
-std::string_view line_reader::take(std::size_t stop)
+std::string_view line_reader::hand_out(std::size_t stop)
 {
     const std::string_view taken(buffer_.get() + begin_, stop - begin_);
     begin_ = scanned_ = stop;
@@ -48,13 +48,13 @@ bool line_reader::next(std::string_view& line)
     for (;;) {
         const void* nl = std::memchr(buffer_.get() + scanned_, '\n', end_ - scanned_);
         if (nl) {
-            line = take(static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get()) + 1);
+            line = hand_out(static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.get()) + 1);
             return true;
         }
         scanned_ = end_;
         if (at_end_ || !fill()) {
             if (failed_ || begin_ == end_) return false;
-            line = take(end_);
+            line = hand_out(end_);
             return true;
         }
     }
@@ -65,12 +65,12 @@ std::optional<padded_lines> line_reader::next_lines()
     for (;;) {
         // The last LF read so far ends the run; lines are short, so look back.
         for (std::size_t i = end_; i > scanned_; --i) {
-            if (buffer_[i - 1] == '\n') return padded_lines(take(i));
+            if (buffer_[i - 1] == '\n') return padded_lines(hand_out(i));
         }
         scanned_ = end_;
         if (at_end_ || !fill()) {
             if (failed_ || begin_ == end_) return std::nullopt;
-            return padded_lines(take(end_));
+            return padded_lines(hand_out(end_));
         }
     }
 }

@@ -33,7 +33,7 @@ bool nul_near_start(std::string_view text, std::uint64_t& checked);
 // whole lines in order, each with its line end (the map's last may lack one).
 class line_listener {
 public:
-    virtual void take(std::string_view lines) = 0;
+    virtual void lines_read(std::string_view lines) = 0;
 
 protected:
     ~line_listener() = default;
@@ -60,7 +60,7 @@ public:
 private:
     bool fill();
     // Hands out [begin_, stop) and moves past it.
-    std::string_view take(std::size_t stop);
+    std::string_view hand_out(std::size_t stop);
 
     platform::file& input_;
     std::size_t capacity_;

@@ -21,7 +21,7 @@ public:
     virtual bool write(std::string_view data, std::string& error) = 0;
     // Writes what `chunk` holds and leaves it empty. A sink that writes in
     // the background trades buffers with it instead of copying.
-    virtual bool take(byte_buffer& chunk, std::string& error)
+    virtual bool drain(byte_buffer& chunk, std::string& error)
     {
         const bool written = write(chunk.view(), error);
         chunk.clear();
@@ -48,5 +48,5 @@ public:
     // A system that wants the JSON report of every run, --json or not (the
     // browser page shows it beside the summary), gets it here.
     virtual bool wants_report() const { return false; }
-    virtual void take_report(std::string_view) {}
+    virtual void receive_report(std::string_view) {}
 };

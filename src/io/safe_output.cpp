@@ -74,19 +74,19 @@ bool safe_output::write(std::string_view data, std::string& error)
         // The writer thread takes buffers of its own: a copy of the text.
         byte_buffer chunk;
         chunk.append(data);
-        return take(chunk, error);
+        return drain(chunk, error);
     }
     std::string why;
     if (!file_.write_all(data.data(), data.size(), why)) return fail("cannot write output", why, error);
     return true;
 }
 
-bool safe_output::take(byte_buffer& chunk, std::string& error)
+bool safe_output::drain(byte_buffer& chunk, std::string& error)
 {
-    if (kind_ != kind::replace) return output_sink::take(chunk, error);
+    if (kind_ != kind::replace) return output_sink::drain(chunk, error);
     std::string why;
     if (!writer_) writer_ = std::make_unique<background_writer>(file_);
-    if (!writer_->take(chunk, why)) return fail("cannot write output", why, error);
+    if (!writer_->drain(chunk, why)) return fail("cannot write output", why, error);
     return true;
 }
 

@@ -24,7 +24,7 @@ public:
     // Each call returns false with `error` set to a full message.
     bool open(const std::string& path, std::string& error) override;
     bool write(std::string_view data, std::string& error) override;
-    bool take(byte_buffer& chunk, std::string& error) override;
+    bool drain(byte_buffer& chunk, std::string& error) override;
     bool commit(std::string& error) override;
 
     // Removes the temporary file, leaving any existing output as it was.

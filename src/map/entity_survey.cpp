@@ -4,20 +4,6 @@
 
 namespace {
 
-// The key and value of a line "key" "value" (blanks aside); false for any other line.
-bool pair_of(std::string_view trimmed, std::string_view& key, std::string_view& value)
-{
-    if (trimmed.size() < 2 || trimmed.front() != '"') return false;
-    const std::size_t key_end = trimmed.find('"', 1);
-    if (key_end == std::string_view::npos) return false;
-    key = trimmed.substr(1, key_end - 1);
-    const std::size_t open = trimmed.find('"', key_end + 1);
-    const std::size_t close = open == std::string_view::npos ? open : trimmed.find('"', open + 1);
-    if (close == std::string_view::npos) return false;
-    value = trimmed.substr(open + 1, close - open - 1);
-    return true;
-}
-
 void note(entity_facts& facts, std::string_view key, std::string_view value)
 {
     if (key == "classname") {
@@ -32,7 +18,7 @@ void note(entity_facts& facts, std::string_view key, std::string_view value)
 
 } // namespace
 
-void entity_survey::take_other(std::string_view line)
+void entity_survey::note_other_line(std::string_view line)
 {
     const int depth_before = context_.depth;
     const std::string_view trimmed = trim_line(line);
@@ -40,8 +26,9 @@ void entity_survey::take_other(std::string_view line)
         followed(depth_before);
         return;
     }
-    std::string_view key, value;
-    if (context_.depth == 1 && pair_of(trimmed, key, value)) note(facts_, key, value);
+    // A pair with text after it still says what the entity is.
+    if (context_.depth != 1) return;
+    if (const std::optional<key_value_line> kv = read_leading_key_value(trimmed)) note(facts_, kv->key, kv->value);
 }
 
 std::vector<entity_facts> entity_survey::finish()

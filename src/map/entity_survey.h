@@ -26,7 +26,7 @@ public:
     // known, face and comment lines (most of a map) neither open nor close
     // a block nor hold a key, and a lone brace only opens or closes one:
     // those are dealt with here at once.
-    void take_line(std::string_view line)
+    void note_line(std::string_view line)
     {
         if (context_.seen_content && !line.empty()) {
             const char c = line[0];
@@ -38,7 +38,7 @@ public:
                 return;
             }
         }
-        take_other(line);
+        note_other_line(line);
     }
     // The facts of every entity, in the map's order.
     std::vector<entity_facts> finish();
@@ -48,7 +48,7 @@ public:
     const std::vector<entity_facts>& done() const { return entities_; }
 
 private:
-    void take_other(std::string_view line);
+    void note_other_line(std::string_view line);
     // A line that took the depth from `depth_before` to where it is.
     [[gnu::always_inline]] void followed(int depth_before)
     {

@@ -33,17 +33,17 @@ void map_geometry::set_move(const turn_matrix& turn, const int_triple& offsets)
     offsets_ = offsets;
 }
 
-void map_geometry::take(std::string_view lines)
+void map_geometry::note_lines(std::string_view lines)
 {
     while (!lines.empty()) {
         const std::size_t nl = lines.find('\n');
         const std::size_t length = nl == std::string_view::npos ? lines.size() : nl + 1;
-        take_line(lines.substr(0, length));
+        note_line(lines.substr(0, length));
         lines.remove_prefix(length);
     }
 }
 
-void map_geometry::take(const padded_lines& lines)
+void map_geometry::note_lines(const padded_lines& lines)
 {
     const char* p = lines.text().data();
     const char* const end = p + lines.text().size();
@@ -57,10 +57,10 @@ void map_geometry::take(const padded_lines& lines)
         }
         const char* nl = find_char(p, end, '\n');
         const char* stop = nl == end ? end : nl + 1;
-        take_line(std::string_view(p, static_cast<std::size_t>(stop - p)));
+        note_line(std::string_view(p, static_cast<std::size_t>(stop - p)));
         p = stop;
     }
-    if (p < end) take_line(std::string_view(p, static_cast<std::size_t>(end - p)));
+    if (p < end) note_line(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 // A brace line, a comment, or a brush face of three points written as
@@ -71,7 +71,7 @@ const char* map_geometry::quick_line(const char* p, const char* end)
     if (!context_.seen_content) return nullptr;
     const line_start start = start_of(p);
     if (start == line_start::brace) {
-        take_brace(p[0]);
+        note_brace(p[0]);
         return p + 2;
     }
     if (start != line_start::comment) {
@@ -86,15 +86,15 @@ const char* map_geometry::quick_line(const char* p, const char* end)
         vec3d points[3];
         for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t a = 0; a < 3; ++a) points[i][a] = static_cast<double>(xyz[i][a]);
-        take_face(points);
+        note_face(points);
         p = q;
     } else {
-        take_comment();
+        note_comment();
     }
     return find_char(p, end, '\n') + 1;
 }
 
-void map_geometry::take_brace(char brace)
+void map_geometry::note_brace(char brace)
 {
     ++context_.lines;
     const int depth_before = context_.depth;
@@ -108,7 +108,7 @@ void map_geometry::finish()
     if (entity_open_) close_entity();
 }
 
-void map_geometry::take_line(std::string_view line, const parsed_line* parsed)
+void map_geometry::note_line(std::string_view line, const parsed_line* parsed)
 {
     ++context_.lines;
     const std::string_view content = trim_line(line);

@@ -61,22 +61,22 @@ public:
     void watch_limit(std::int32_t limit) { limit_ = limit; }
 
     // Takes note of whole lines of the map, in order.
-    void take(std::string_view lines);
+    void note_lines(std::string_view lines);
     // The same, for lines with read_padding readable bytes after them: the
     // lines most maps are made of (braces, comments, faces of whole-number
     // points) are then read without the general reading.
-    void take(const padded_lines& lines);
+    void note_lines(const padded_lines& lines);
     // One line at a time, for a reader that has already told what the line
     // is: a "{" or "}" line, a comment, a brush face given by its three
     // points, or any line at all.
-    void take_brace(char brace);
-    void take_comment() { ++context_.lines; }
-    void take_face(const vec3d (&points)[3])
+    void note_brace(char brace);
+    void note_comment() { ++context_.lines; }
+    void note_face(const vec3d (&points)[3])
     {
         ++context_.lines;
         add_face(points);
     }
-    void take_line(std::string_view line, const parsed_line* parsed = nullptr);
+    void note_line(std::string_view line, const parsed_line* parsed = nullptr);
     // The map ended: brushes and entities still open count as they stand.
     void finish();
 

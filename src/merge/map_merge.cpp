@@ -153,8 +153,8 @@ merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool 
     while (std::optional<padded_lines> block = reader.next_lines()) {
         const std::string_view text = block->text();
         s.looks_binary |= nul_near_start(text, checked);
-        if (geometry) geometry->take(*block);
-        if (also) also->take(text);
+        if (geometry) geometry->note_lines(*block);
+        if (also) also->lines_read(text);
         // Up to the first coordinate beyond 32 bits, which is what counts.
         if (points && measured.end == pass_end::done && !measure.rewrite(*block) &&
             measured.end == pass_end::out_of_range)
@@ -407,7 +407,7 @@ private:
     // the block's lines after `from`, for the picture.
     bool ended(padded_lines block, std::size_t from)
     {
-        if (pass_.end == pass_end::limit_exceeded) geometry_.take(block.after(from));
+        if (pass_.end == pass_end::limit_exceeded) geometry_.note_lines(block.after(from));
         return false;
     }
 

@@ -22,14 +22,14 @@ class entity_hold {
 public:
     explicit entity_hold(pass_writer& writer) : writer_(writer) { writer_.know_entities(&survey_.done()); }
 
-    bool take(std::string_view text)
+    bool write_or_hold(std::string_view text)
     {
         const char* p = text.data();
         const char* const end = p + text.size();
         while (p < end) {
             const char* const nl = find_char(p, end, '\n');
             const char* const next = nl == end ? end : nl + 1;
-            survey_.take_line(std::string_view(p, static_cast<std::size_t>(nl - p)));
+            survey_.note_line(std::string_view(p, static_cast<std::size_t>(nl - p)));
             held_.append(p, static_cast<std::size_t>(next - p));
             p = next;
             // Whatever closed is known now; an entity too large to hold goes
@@ -78,7 +78,7 @@ bool pass_writer::rewrite(padded_lines lines, bool written)
         if (report.out_of_range) return end(pass_end::out_of_range);
         if (settings_.geometry && settings_.geometry->breach()) {
             // The rest of the block, for a picture of the whole map.
-            settings_.geometry->take(lines);
+            settings_.geometry->note_lines(lines);
             return end(pass_end::limit_exceeded);
         }
         if (!after_rewrite(report, from, written)) return false;
@@ -131,7 +131,7 @@ bool pass_writer::end(pass_end how)
 // The buffer to the output, if there is one; false when it failed.
 bool pass_writer::hand_over()
 {
-    if (!settings_.output || settings_.output->take(buffer_, result_.error)) return true;
+    if (!settings_.output || settings_.output->drain(buffer_, result_.error)) return true;
     return end(platform::stop_request() ? pass_end::stopped : pass_end::write_failed);
 }
 
@@ -152,7 +152,7 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
     std::uint64_t checked = 0;
     while (std::optional<padded_lines> block = reader.next_lines()) {
         result.looks_binary |= nul_near_start(block->text(), checked);
-        if (!(hold ? hold->take(block->text()) : writer.rewrite(*block))) return result;
+        if (!(hold ? hold->write_or_hold(block->text()) : writer.rewrite(*block))) return result;
     }
     if (hold && !hold->finish()) return result;
     writer.finish();
@@ -162,7 +162,7 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
 void geometry_pass(line_reader& reader, map_geometry& geometry)
 {
     while (std::optional<padded_lines> block = reader.next_lines()) {
-        geometry.take(*block);
+        geometry.note_lines(*block);
         if (geometry.breach()) return;
     }
     geometry.finish();

@@ -142,10 +142,10 @@ void follow_face(const char* begin, const char* next, const fast_path::face_capt
                  const map_context& context, map_geometry& geometry)
 {
     if (capture.count >= 3 && context.depth >= 2 && capture.valued()) {
-        geometry.take_face(capture.xyz);
+        geometry.note_face(capture.xyz);
         return;
     }
-    geometry.take_line(std::string_view(begin, static_cast<std::size_t>(next - begin)));
+    geometry.note_line(std::string_view(begin, static_cast<std::size_t>(next - begin)));
 }
 
 // The rewrite of one span of lines: the route each kind of line takes is
@@ -192,7 +192,7 @@ public:
             report = rewrite_whole_line(split_line_end(text), settings_, context_, box_, out_);
             // The geometry reads the line from the general route's parse.
             if constexpr (Follow)
-                settings_.geometry->take_line(text, context_.parsed_as_read ? &context_.parsed : nullptr);
+                settings_.geometry->note_line(text, context_.parsed_as_read ? &context_.parsed : nullptr);
             if (report.out_of_range || report.says_anything()) return static_cast<std::size_t>(p - begin);
             if (Follow && settings_.geometry->breach()) break;
         }
@@ -208,7 +208,7 @@ private:
         switch (kind_from_start(p, context_)) {
         case line_kind::structure: {
             context_.observe_brace(*p);
-            if constexpr (Follow) settings_.geometry->take_brace(*p);
+            if constexpr (Follow) settings_.geometry->note_brace(*p);
             char* w = out_.room(2);
             w[0] = p[0];
             w[1] = '\n';
@@ -217,7 +217,7 @@ private:
         }
         case line_kind::comment: {
             const char* next = fast_path::comment_line(p, readable, out_);
-            if (Follow && next) settings_.geometry->take_comment();
+            if (Follow && next) settings_.geometry->note_comment();
             return next;
         }
         case line_kind::groups: {

@@ -22,7 +22,7 @@ void run_warnings::add(const line_report& report, std::int64_t line)
     upright_yaws.add(report.upright_yaws, line);
 }
 
-void run_warnings::take_map_findings(const run_warnings& pass)
+void run_warnings::add_map_findings(const run_warnings& pass)
 {
     groups = pass.groups;
     origins = pass.origins;

@@ -48,7 +48,7 @@ struct run_warnings {
 
     void add(const line_report& report, std::int64_t line);
     // What a pass over the map found, the run's own findings kept.
-    void take_map_findings(const run_warnings& pass);
+    void add_map_findings(const run_warnings& pass);
     void at_end(const map_context& context);
 };
 

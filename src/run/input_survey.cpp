@@ -2,18 +2,18 @@
 
 #include "text/map_chars.h"
 
-void input_survey::take(std::string_view lines)
+void input_survey::lines_read(std::string_view lines)
 {
     // One loop for what is asked, so that no line asks again.
     if (needs_.entities && needs_.axis_rule)
         for_each_line(lines, [this](std::string_view line) {
-            entities_.take_line(line);
-            axis_rule_.take_line(line);
+            entities_.note_line(line);
+            axis_rule_.note_line(line);
         });
     else if (needs_.entities)
-        for_each_line(lines, [this](std::string_view line) { entities_.take_line(line); });
+        for_each_line(lines, [this](std::string_view line) { entities_.note_line(line); });
     else if (needs_.axis_rule)
-        for_each_line(lines, [this](std::string_view line) { axis_rule_.take_line(line); });
+        for_each_line(lines, [this](std::string_view line) { axis_rule_.note_line(line); });
 }
 
 bool read_survey(platform::file& input, input_survey& survey, std::string& error)
@@ -21,8 +21,8 @@ bool read_survey(platform::file& input, input_survey& survey, std::string& error
     line_reader reader(input);
     const bool listening = survey.needs().entities || survey.needs().axis_rule;
     while (std::optional<padded_lines> block = reader.next_lines()) {
-        if (survey.needs().geometry) survey.geometry.take(*block);
-        if (listening) survey.take(block->text());
+        if (survey.needs().geometry) survey.geometry.note_lines(*block);
+        if (listening) survey.lines_read(block->text());
     }
     if (survey.needs().geometry) survey.geometry.finish();
     error = reader.error();

@@ -27,7 +27,7 @@ class input_survey : public line_listener {
 public:
     explicit input_survey(const survey_needs& needs) : needs_(needs) {}
 
-    void take(std::string_view lines) override;
+    void lines_read(std::string_view lines) override;
     const survey_needs& needs() const { return needs_; }
     // The facts of every entity (empty unless asked for); call once, at the end.
     std::vector<entity_facts> entities() { return entities_.finish(); }

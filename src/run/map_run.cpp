@@ -148,7 +148,7 @@ int map_run::fail_beyond_limit_drawn(line_reader& reader, map_geometry& geometry
 {
     const limit_breach breach = *(base && base->breach() ? base->breach() : geometry.breach());
     if (!command_.plan_path.empty()) {
-        while (std::optional<padded_lines> block = reader.next_lines()) geometry.take(*block);
+        while (std::optional<padded_lines> block = reader.next_lines()) geometry.note_lines(*block);
         geometry.finish();
         plan_view view = view_of(geometry, base, settings);
         view.breach = breach;
@@ -188,7 +188,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     case pass_end::out_of_range: return fail_out_of_range(moved.context.lines);
     case pass_end::limit_exceeded: return fail_beyond_limit_drawn(reader, geometry, nullptr, settings);
     }
-    warnings_.take_map_findings(moved.warnings);
+    warnings_.add_map_findings(moved.warnings);
     if (moved.looks_binary) warnings_.binary_inputs.push_back(input_name(command_.input_path));
     note_findings(moved.box, geometry);
 

@@ -133,7 +133,7 @@ private:
         report_.exit_status = status;
         report_.warnings = warning_entries(warnings_);
         report_.kept_faces = warnings_.kept_face_lines;
-        if (system_.wants_report()) system_.take_report(report_json(report_));
+        if (system_.wants_report()) system_.receive_report(report_json(report_));
         if (command_.json) {
             if (!summary(report_json(report_)) && status == 0) {
                 system_.print_err("mapshift: cannot write the report\n");

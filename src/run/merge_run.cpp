@@ -123,7 +123,7 @@ int map_run::write_merged(const opened_map& in_map, const opened_map& base_map, 
     if (merged.write_failed) return fail(merged.error);
     if (merged.out_of_range) return fail_out_of_range(merged.in_line);
     if (geometry.breach()) return fail_beyond_limit_drawn(in_reader, geometry, &base_geometry, placed);
-    warnings_.take_map_findings(merged.warnings);
+    warnings_.add_map_findings(merged.warnings);
     note_decisions(decisions);
     note_overlap(geometry, base_geometry, placed);
     note_findings(merged.box, geometry);

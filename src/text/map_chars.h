@@ -53,16 +53,16 @@ inline const char* find_char(const char* from, const char* end, char c)
     return hit ? static_cast<const char*>(hit) : end;
 }
 
-// Calls take(line) for each line of `lines`, without its LF (the last
+// Calls each(line) for each line of `lines`, without its LF (the last
 // line may have none).
-template <class Take>
-inline void for_each_line(std::string_view lines, Take take)
+template <class Each>
+inline void for_each_line(std::string_view lines, Each each)
 {
     const char* p = lines.data();
     const char* const end = p + lines.size();
     while (p < end) {
         const char* const nl = find_char(p, end, '\n');
-        take(std::string_view(p, static_cast<std::size_t>(nl - p)));
+        each(std::string_view(p, static_cast<std::size_t>(nl - p)));
         p = nl == end ? end : nl + 1;
     }
 }

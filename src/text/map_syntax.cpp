@@ -45,7 +45,7 @@ const char* scan_numbers(const char* p, const char* end, map_number* numbers, in
     return skip_space(p, end);
 }
 
-std::optional<key_value_line> read_key_value(std::string_view line)
+std::optional<key_value_line> read_leading_key_value(std::string_view line)
 {
     std::size_t p = 0;
     while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
@@ -62,6 +62,14 @@ std::optional<key_value_line> read_key_value(std::string_view line)
     if (!quoted(kv.key)) return std::nullopt;
     while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
     if (!quoted(kv.value)) return std::nullopt;
-    if (!trim_line(line.substr(p)).empty()) return std::nullopt; // anything else on the line: not a plain pair
+    kv.rest = line.substr(p);
+    return kv;
+}
+
+std::optional<key_value_line> read_key_value(std::string_view line)
+{
+    std::optional<key_value_line> kv = read_leading_key_value(line);
+    // Anything else on the line: not a plain pair.
+    if (kv && !trim_line(kv->rest).empty()) return std::nullopt;
     return kv;
 }

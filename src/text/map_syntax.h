@@ -32,5 +32,9 @@ struct key_value_line {
     std::string_view line;
     std::string_view key;
     std::string_view value; // inside `line`
+    std::string_view rest;  // what follows the value's closing quote
 };
+// A line that starts with a "key" "value" pair, whatever follows it.
+std::optional<key_value_line> read_leading_key_value(std::string_view line);
+// A line that is nothing but the pair.
 std::optional<key_value_line> read_key_value(std::string_view line);

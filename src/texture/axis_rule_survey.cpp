@@ -17,7 +17,7 @@ bool announces_margin_family(std::string_view line)
 
 } // namespace
 
-void axis_rule_survey::take_other(std::string_view line)
+void axis_rule_survey::note_other_line(std::string_view line)
 {
     if (announces_margin_family(line)) rule_ = axis_rule::margin;
 }

@@ -11,17 +11,17 @@ class axis_rule_survey {
 public:
     // The map's next line. Face, key, brace and comment lines announce no
     // block: only the others are looked at.
-    void take_line(std::string_view line)
+    void note_line(std::string_view line)
     {
         if (rule_ == axis_rule::margin || line.empty()) return;
         const char c = line[0];
         if (c == '(' || c == '"' || c == '{' || c == '}' || c == '/') return;
-        take_other(line);
+        note_other_line(line);
     }
     axis_rule rule() const { return rule_; }
 
 private:
-    void take_other(std::string_view line);
+    void note_other_line(std::string_view line);
 
     axis_rule rule_ = axis_rule::largest;
 };
