@@ -158,8 +158,9 @@ struct exact_sink {
 // Writes the moved point at w and widens the bounds; false, with nothing
 // written, when it falls outside 32 bits.
 // `Turned`: whether the turn is other than the identity (a plain move does
-// not pay for turning).
-template <bool Turned>
+// not pay for turning); `Exact`: whether `exact` notes the points (a run
+// that does not report them does not pay for asking, point by point).
+template <bool Turned, bool Exact>
 inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& turn, const int_triple& offsets, char*& w,
                             bounds& b, exact_sink* exact)
 {
@@ -174,7 +175,7 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& tur
     w = put_point(w, moved);
     bounds_include(b, moved);
     // Whole numbers are written as their values: their exact bounds are theirs.
-    if (exact) bounds_include(exact->integers, moved);
+    if constexpr (Exact) bounds_include(exact->integers, moved);
     return true;
 }
 
@@ -182,7 +183,7 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& tur
 // with any white space, or plain fractions. Kept out of line, so that the
 // common case keeps its registers.
 // `keep`, when given, takes the point as read.
-template <bool Turned>
+template <bool Turned, bool Exact>
 [[gnu::noinline]] inline const char* move_other_point(const char* open, const char* end, const turn_matrix& turn,
                                                       const int_triple& offsets, char*& w, bounds& b, exact_sink* exact,
                                                       vec3d* keep)
@@ -191,7 +192,7 @@ template <bool Turned>
     // Lambdas rather than function pointers, so that the reads are inlined.
     if (const char* close =
                 read_point(open, end, xyz, [](const char* q, std::int64_t& v) { return read_integer<true>(q, v); })) {
-        if (!put_moved_point<Turned>(xyz, turn, offsets, w, b, exact)) return nullptr;
+        if (!put_moved_point<Turned, Exact>(xyz, turn, offsets, w, b, exact)) return nullptr;
         if (keep) *keep = {static_cast<double>(xyz[0]), static_cast<double>(xyz[1]), static_cast<double>(xyz[2])};
         return close + 1;
     }
@@ -212,7 +213,7 @@ template <bool Turned>
     }
     // Fractions' exact bounds are their text as written; a number ends at
     // the space before the next.
-    if (exact)
+    if constexpr (Exact)
         for (int i = 0; i < 3; ++i) {
             const char* const stop = i < 2 ? written[i + 1] - 1 : w;
             const std::string_view text(written[i], static_cast<std::size_t>(stop - written[i]));
@@ -233,18 +234,18 @@ template <bool Turned>
 // group, or nullptr with nothing written (bounds may have been widened by
 // a point the general route widens them by again). Always inlined, so that
 // w stays in a register. `keep`, when given, takes the point as read.
-template <bool Turned>
+template <bool Turned, bool Exact>
 [[gnu::always_inline]] inline const char* move_point(const char* open, const char* end, const turn_matrix& turn,
                                                      const int_triple& offsets, char*& w, bounds& b, exact_sink* exact,
                                                      vec3d* keep)
 {
     std::int64_t xyz[3];
     if (const char* close = read_written_point(open, xyz)) {
-        if (!put_moved_point<Turned>(xyz, turn, offsets, w, b, exact)) return nullptr;
+        if (!put_moved_point<Turned, Exact>(xyz, turn, offsets, w, b, exact)) return nullptr;
         if (keep) *keep = {static_cast<double>(xyz[0]), static_cast<double>(xyz[1]), static_cast<double>(xyz[2])};
         return close + 1;
     }
-    return move_other_point<Turned>(open, end, turn, offsets, w, b, exact, keep);
+    return move_other_point<Turned, Exact>(open, end, turn, offsets, w, b, exact, keep);
 }
 
 // Under a mirror a face's second and third points trade places (as the
@@ -296,7 +297,7 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // `exact`, when given, takes the points as written.
 // `face`, when given, takes the line's first three points as read, and
 // where they end.
-template <bool Turned>
+template <bool Turned, bool Exact>
 [[gnu::always_inline]] inline const char* face_line(const char* begin, const char* readable, bool lower,
                                                      const turn_matrix& turn, const int_triple offsets, bool rewind,
                                                      bounds& b, exact_sink* exact, byte_buffer& out,
@@ -340,7 +341,7 @@ template <bool Turned>
         // Scans stop at the LF, which no group holds, so the line's end
         // need not be known to them.
         vec3d* const keep = face && points < 3 ? &face->xyz[points] : nullptr;
-        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, box, exact, keep))) return nullptr;
+        if (!(p = move_point<Turned, Exact>(p, limit, turn, offsets, w, box, exact, keep))) return nullptr;
         if (++points == 3) {
             if (rewind) swap_written_points(second, space, w);
             if (face) {

@@ -244,12 +244,22 @@ private:
             if (turned_) return locked_face_line<true>(p, readable, capture);
             return locked_face_line<false>(p, readable, capture);
         }
+        if (!turned_) return write_face<false>(p, readable, false, keep);
+        return write_face<true>(p, readable, mirrored_ && context_.depth >= 2, keep);
+    }
+
+    // The fast route's writing of a face line, the exact bounds noting its
+    // points or not.
+    template <bool Turned>
+    [[gnu::always_inline]] const char* write_face(const char* p, const char* readable, bool rewind,
+                                                  fast_path::face_capture* keep)
+    {
         const map_move& move = settings_.move;
-        if (!turned_)
-            return fast_path::face_line<false>(p, readable, lower_, move.turn, move.offsets, false, box_, exact_, out_,
-                                               keep);
-        const bool rewind = mirrored_ && context_.depth >= 2;
-        return fast_path::face_line<true>(p, readable, lower_, move.turn, move.offsets, rewind, box_, exact_, out_, keep);
+        if (exact_)
+            return fast_path::face_line<Turned, true>(p, readable, lower_, move.turn, move.offsets, rewind, box_, exact_,
+                                                      out_, keep);
+        return fast_path::face_line<Turned, false>(p, readable, lower_, move.turn, move.offsets, rewind, box_, nullptr,
+                                                   out_, keep);
     }
 
     // A face line under texture lock, by the fast route: the line is
@@ -262,9 +272,7 @@ private:
     {
         const std::size_t start = out_.size();
         const bounds before = box_; // the general route counts the points again
-        const map_move& move = settings_.move;
-        const char* next = fast_path::face_line<Turned>(p, readable, lower_, move.turn, move.offsets, false, box_, exact_,
-                                                        out_, &face);
+        const char* next = write_face<Turned>(p, readable, false, &face);
         if (!next) return nullptr;
         const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(next - p)));
         const face_kind kind = lock_face(face, line);
