@@ -137,5 +137,5 @@ with tempfile.TemporaryDirectory() as work:
 for failure in failures:
     print("FAILED:", failure)
 if not failures:
-    print("the JSON report agrees with the summary, the warnings and the README")
+    print("the JSON report agrees with the summary, the warnings and its reference (docs/json-report.md)")
 sys.exit(1 if failures else 0)
