@@ -158,7 +158,9 @@ TEST(key_value, reads_plain_pairs_and_pairs_followed_by_text)
         if (!leading) continue;
         EXPECT_EQ(leading->key, r.key);
         EXPECT_EQ(leading->value, r.value);
-        if (plain) EXPECT_EQ(plain->value, leading->value);
+        if (plain) {
+            EXPECT_EQ(plain->value, leading->value);
+        }
     }
 }
 
