@@ -20,6 +20,7 @@
 #include "map/brush_corners.h"
 #include "map/map_context.h"
 #include "map/turn_matrix.h"
+#include "platform/platform.h"
 #include "rewrite/line_writer.h"
 #include "text/byte_buffer.h"
 #include "text/decimal.h"
@@ -95,17 +96,14 @@ inline char* put_point(char* w, const int_triple& point)
     return w + 2;
 }
 
-// The first three points of a face line as read, for a geometry that
-// follows the rewrite: their values as strtod would give them, or NaN for
-// x where a number is too long to be sure of that way.
+// The first three points of a face line as read, for a geometry or a
+// texture lock that follows the rewrite: their values as number_value gives
+// them (the nearest doubles).
 struct face_capture {
     vec3d xyz[3];
     int count = 0; // points on the line; 0 when text stands between the first three
     const char* tail = nullptr;   // just past the third point, in the line
     std::size_t tail_written = 0; // and in what was written of the line
-
-    // Whether the three points were all valued here (no NaN).
-    bool valued() const { return !std::isnan(xyz[0][0]) && !std::isnan(xyz[1][0]) && !std::isnan(xyz[2][0]); }
 };
 
 // A number as the fast route reads a fractional coordinate: sign, whole
@@ -114,6 +112,8 @@ struct plain_number {
     bool negative;
     std::int64_t whole;
     std::string_view fraction;
+    const char* begin; // the number as written, sign included
+    const char* end;
 };
 
 // Reads a number with no exponent and at most 18 digits before the point.
@@ -121,6 +121,7 @@ struct plain_number {
 // then decides on.
 inline const char* read_plain_number(const char* p, plain_number& n)
 {
+    n.begin = p;
     n.negative = false;
     if (is_sign(*p)) n.negative = *p++ == '-';
     const char* digits = p;
@@ -144,6 +145,7 @@ inline const char* read_plain_number(const char* p, plain_number& n)
         n.fraction = std::string_view(fraction, static_cast<std::size_t>(p - fraction));
         if (*p == 'e' || *p == 'E') return nullptr;
     }
+    n.end = p;
     return p;
 }
 
@@ -223,10 +225,12 @@ template <bool Turned, bool Exact>
     w[1] = ')';
     w += 2;
     include_moved(b, value);
+    // Valued as number_value values them: the nearest double, by one
+    // division where that is exact, else from the text.
     if (keep)
         for (std::size_t i = 0; i < 3; ++i)
             if (!short_decimal_value(numbers[i].negative, numbers[i].whole, numbers[i].fraction, (*keep)[i]))
-                (*keep)[0] = std::numeric_limits<double>::quiet_NaN();
+                (*keep)[i] = platform::parse_double(numbers[i].begin, numbers[i].end);
     return close + 1;
 }
 

@@ -141,7 +141,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 void follow_face(const char* begin, const char* next, const fast_path::face_capture& capture,
                  const map_context& context, map_geometry& geometry)
 {
-    if (capture.count >= 3 && context.depth >= 2 && capture.valued()) {
+    if (capture.count >= 3 && context.depth >= 2) {
         geometry.note_face(capture.xyz);
         return;
     }
@@ -301,12 +301,7 @@ private:
     {
         const map_move& move = settings_.move;
         if (face.count != 3) return face_kind::not_face;
-        if (face.valued())
-            return lock_face_fields(face.xyz, face.tail, line.end, move.turn, move.offsets, settings_.classic_axes,
-                                    lock_);
-        // A number too long to value here: the lock reads the parsed line.
-        parse_line(line.begin, line.end, context_.parsed);
-        return lock_face_texture(context_.parsed, line.begin, move.turn, move.offsets, settings_.classic_axes, lock_);
+        return lock_face_fields(face.xyz, face.tail, line.end, move.turn, move.offsets, settings_.classic_axes, lock_);
     }
 
     const rewrite_settings& settings_;
