@@ -44,12 +44,6 @@ bool spans_volume(const std::vector<vec3d>& corners)
 
 } // namespace
 
-half_space plane_from_points(const vec3d& p0, const vec3d& p1, const vec3d& p2)
-{
-    const vec3d n = cross({p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]}, {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]});
-    return {n, dot(n, p0)};
-}
-
 std::vector<point2> convex_hull(std::vector<point2> points)
 {
     std::sort(points.begin(), points.end(), [](const point2& a, const point2& b) {

@@ -22,8 +22,13 @@ struct half_space {
 };
 
 // The plane through three face points, its normal pointing out of the
-// brush (as map faces list their points).
-half_space plane_from_points(const vec3d& p0, const vec3d& p1, const vec3d& p2);
+// brush (as map faces list their points). Inline: every face of a map
+// whose geometry is followed comes here.
+inline half_space plane_from_points(const vec3d& p0, const vec3d& p1, const vec3d& p2)
+{
+    const vec3d n = cross({p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]}, {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]});
+    return {n, dot(n, p0)};
+}
 
 // The convex hull of the points, counter-clockwise, without repeated or
 // collinear points; fewer than three points when they enclose no area.
