@@ -138,10 +138,12 @@ namespace {
 // -text, as the tool writes numbers: never "-0".
 std::string negated_text(const std::string& text)
 {
-    if (!text.empty() && text.front() == '-') return text.substr(1);
-    bool zero = true;
-    for (char c : text) zero = zero && (c == '0' || c == '.');
-    return zero ? text : std::string("-").append(text);
+    map_number n;
+    scan_number(text.data(), text.data() + text.size(), n);
+    const signed_text flipped = flipped_text(n, true);
+    std::string negated;
+    if (flipped.sign) negated.push_back(flipped.sign);
+    return negated.append(flipped.text);
 }
 
 } // namespace
