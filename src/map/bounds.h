@@ -47,6 +47,14 @@ inline void bounds_include(bounds& b, const int_triple& point)
     bounds_include(b, point, point);
 }
 
+// Widens the bounds by all the points of another record.
+inline void bounds_join(bounds& b, const bounds& other)
+{
+    if (bounds_empty(other)) return;
+    bounds_include(b, other.mins, other.maxs);
+    b.points += other.points - 1;
+}
+
 // The run's summary line (of the clamped bounds), line end included.
 std::string bounds_summary(const bounds& b);
 

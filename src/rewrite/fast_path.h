@@ -150,21 +150,29 @@ inline const char* read_plain_number(const char* p, plain_number& n)
 }
 
 // Where the fast route notes moved coordinates as written, for the exact
-// bounds: whole numbers as integer bounds (given to the exact bounds once a
-// span is done), fractions as their text.
+// bounds: whole numbers as integer bounds (given to the exact bounds, and
+// to the summary's bounds, once a span is done: noted once, not twice),
+// fractions as their text.
 struct exact_sink {
     bounds integers = bounds_init();
     exact_bounds* decimals = nullptr;
 };
 
-// Writes the moved point at w and widens the bounds; false, with nothing
-// written, when it falls outside 32 bits.
+// Where the fractions of a line are noted while it is written, when exact
+// bounds are asked for (whole-number points are then noted apart, in the
+// exact bounds' record): local copies, given back once the whole line is.
+struct fraction_notes {
+    bounds* summary;        // the summary's bounds, by the integers around each fraction
+    exact_bounds* decimals; // their text
+};
+
+// Writes the moved point at w and notes it; false, with nothing written,
+// when it falls outside 32 bits.
 // `Turned`: whether the turn is other than the identity (a plain move does
-// not pay for turning); `Exact`: whether `exact` notes the points (a run
-// that does not report them does not pay for asking, point by point).
-template <bool Turned, bool Exact>
+// not pay for turning).
+template <bool Turned>
 inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& turn, const int_triple& offsets, char*& w,
-                            bounds& b, exact_sink* exact)
+                            bounds& whole)
 {
     auto at = [&](int i) {
         const auto u = static_cast<std::size_t>(i);
@@ -175,9 +183,8 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& tur
     if (!fit_32_bits(x, y, z)) return false;
     const int_triple moved{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z)};
     w = put_point(w, moved);
-    bounds_include(b, moved);
     // Whole numbers are written as their values: their exact bounds are theirs.
-    if constexpr (Exact) bounds_include(exact->integers, moved);
+    bounds_include(whole, moved);
     return true;
 }
 
@@ -185,16 +192,16 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& tur
 // with any white space, or plain fractions. Kept out of line, so that the
 // common case keeps its registers.
 // `keep`, when given, takes the point as read.
-template <bool Turned, bool Exact>
+template <bool Turned>
 [[gnu::noinline]] inline const char* move_other_point(const char* open, const char* end, const turn_matrix& turn,
-                                                      const int_triple& offsets, char*& w, bounds& b, exact_sink* exact,
-                                                      vec3d* keep)
+                                                      const int_triple& offsets, char*& w, bounds& b,
+                                                      fraction_notes* fractions, vec3d* keep)
 {
     std::int64_t xyz[3];
     // Lambdas rather than function pointers, so that the reads are inlined.
     if (const char* close =
                 read_point(open, end, xyz, [](const char* q, std::int64_t& v) { return read_integer<true>(q, v); })) {
-        if (!put_moved_point<Turned, Exact>(xyz, turn, offsets, w, b, exact)) return nullptr;
+        if (!put_moved_point<Turned>(xyz, turn, offsets, w, b)) return nullptr;
         if (keep) *keep = {static_cast<double>(xyz[0]), static_cast<double>(xyz[1]), static_cast<double>(xyz[2])};
         return close + 1;
     }
@@ -215,16 +222,16 @@ template <bool Turned, bool Exact>
     }
     // Fractions' exact bounds are their text as written; a number ends at
     // the space before the next.
-    if constexpr (Exact)
+    if (fractions)
         for (int i = 0; i < 3; ++i) {
             const char* const stop = i < 2 ? written[i + 1] - 1 : w;
             const std::string_view text(written[i], static_cast<std::size_t>(stop - written[i]));
-            exact->decimals->include(i, text, value[i]);
+            fractions->decimals->include(i, text, value[i]);
         }
     w[0] = ' ';
     w[1] = ')';
     w += 2;
-    include_moved(b, value);
+    include_moved(fractions ? *fractions->summary : b, value);
     // Valued as number_value values them: the nearest double, by one
     // division where that is exact, else from the text.
     if (keep)
@@ -238,18 +245,18 @@ template <bool Turned, bool Exact>
 // group, or nullptr with nothing written (bounds may have been widened by
 // a point the general route widens them by again). Always inlined, so that
 // w stays in a register. `keep`, when given, takes the point as read.
-template <bool Turned, bool Exact>
+template <bool Turned>
 [[gnu::always_inline]] inline const char* move_point(const char* open, const char* end, const turn_matrix& turn,
-                                                     const int_triple& offsets, char*& w, bounds& b, exact_sink* exact,
-                                                     vec3d* keep)
+                                                     const int_triple& offsets, char*& w, bounds& b,
+                                                     fraction_notes* fractions, vec3d* keep)
 {
     std::int64_t xyz[3];
     if (const char* close = read_written_point(open, xyz)) {
-        if (!put_moved_point<Turned, Exact>(xyz, turn, offsets, w, b, exact)) return nullptr;
+        if (!put_moved_point<Turned>(xyz, turn, offsets, w, b)) return nullptr;
         if (keep) *keep = {static_cast<double>(xyz[0]), static_cast<double>(xyz[1]), static_cast<double>(xyz[2])};
         return close + 1;
     }
-    return move_other_point<Turned, Exact>(open, end, turn, offsets, w, b, exact, keep);
+    return move_other_point<Turned>(open, end, turn, offsets, w, b, fractions, keep);
 }
 
 // Under a mirror a face's second and third points trade places (as the
@@ -314,9 +321,15 @@ template <bool Turned, bool Exact>
     char* const start = out.room(max_output);
     char* w = start;
     const char* p = begin;
-    // A local copy the compiler can keep in registers (stores through w
-    // could otherwise be changing it); given back once the line is done.
+    // Local copies, given back once the line is done. With exact bounds,
+    // whole-number points are noted there alone, and join the summary's
+    // bounds once the block is done.
     bounds box = b;
+    bounds whole;
+    if constexpr (Exact) whole = exact->integers;
+    fraction_notes fractions{&box, Exact ? exact->decimals : nullptr};
+    bounds& whole_points = Exact ? whole : box;
+    fraction_notes* const noted = Exact ? &fractions : nullptr;
     // Under a mirror: where the second point and the space after it were
     // written, while the first three points follow each other.
     int points = 0;
@@ -345,7 +358,7 @@ template <bool Turned, bool Exact>
         // Scans stop at the LF, which no group holds, so the line's end
         // need not be known to them.
         vec3d* const keep = face && points < 3 ? &face->xyz[points] : nullptr;
-        if (!(p = move_point<Turned, Exact>(p, limit, turn, offsets, w, box, exact, keep))) return nullptr;
+        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, whole_points, noted, keep))) return nullptr;
         if (++points == 3) {
             if (rewind) swap_written_points(second, space, w);
             if (face) {
@@ -359,6 +372,7 @@ template <bool Turned, bool Exact>
     *w++ = '\n';
     out.commit(static_cast<std::size_t>(w - start));
     b = box;
+    if constexpr (Exact) exact->integers = whole;
     return p + 1;
 }
 

@@ -271,7 +271,9 @@ private:
     const char* locked_face_line(const char* p, const char* readable, fast_path::face_capture& face)
     {
         const std::size_t start = out_.size();
-        const bounds before = box_; // the general route counts the points again
+        // The general route counts the points again.
+        const bounds before = box_;
+        const bounds before_exact = exact_ ? exact_->integers : bounds{};
         const char* next = write_face<Turned>(p, readable, false, &face);
         if (!next) return nullptr;
         const line_parts line = split_line_end(std::string_view(p, static_cast<std::size_t>(next - p)));
@@ -279,6 +281,7 @@ private:
         if (kind != face_kind::locked || (lock_.edit_count > 0 && lock_.edits[0].begin < face.tail)) {
             out_.truncate(start);
             box_ = before;
+            if (exact_) exact_->integers = before_exact;
             return nullptr;
         }
         // The edits stand in order, after the points.
@@ -366,6 +369,7 @@ std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& set
     fast_path::exact_sink sink{bounds_init(), settings.exact};
     const std::size_t taken = rewrite_lines(span, settings, context, {b, &sink, out}, report);
     settings.exact->include(sink.integers);
+    bounds_join(b, sink.integers);
     return taken;
 }
 
