@@ -8,7 +8,6 @@ namespace {
 // Corners closer than this (in map units) are the same corner.
 constexpr double tolerance = 1e-3;
 // Beyond 32 bits by far: no map coordinate lies there.
-constexpr double far_away = 1e10;
 
 double turn(const point2& o, const point2& a, const point2& b)
 {
@@ -65,34 +64,6 @@ std::vector<point2> convex_hull(std::vector<point2> points)
     }
     hull.resize(k - 1);
     return hull;
-}
-
-bool square_box(const std::vector<half_space>& planes, vec3d& lo, vec3d& hi)
-{
-    lo = {-INFINITY, -INFINITY, -INFINITY};
-    hi = {INFINITY, INFINITY, INFINITY};
-    for (const half_space& h : planes) {
-        int axis = -1;
-        for (int a = 0; a < 3; ++a) {
-            if (h.n[static_cast<std::size_t>(a)] == 0) continue;
-            if (axis >= 0) return false;
-            axis = a;
-        }
-        if (axis < 0) return false;
-        const auto a = static_cast<std::size_t>(axis);
-        // n x <= d: an upper bound for n > 0, a lower one for n < 0.
-        const double bound = h.d / h.n[a];
-        if (h.n[a] > 0) hi[a] = std::min(hi[a], bound);
-        else lo[a] = std::max(lo[a], bound);
-    }
-    return true;
-}
-
-bool solid_box(const vec3d& lo, const vec3d& hi)
-{
-    for (std::size_t a = 0; a < 3; ++a)
-        if (!(lo[a] < hi[a]) || !(std::fabs(lo[a]) <= far_away && std::fabs(hi[a]) <= far_away)) return false;
-    return true;
 }
 
 std::vector<vec3d> brush_corners(const std::vector<half_space>& given)

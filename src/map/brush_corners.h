@@ -3,6 +3,8 @@
 // The solid a brush's planes enclose: its corners, and its outline seen
 // from above.
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "map/vec3.h"
@@ -13,6 +15,10 @@ struct point2 {
 
     friend bool operator==(const point2&, const point2&) = default;
 };
+
+// Beyond this a corner or a box belongs to planes that enclose no finite
+// solid.
+inline constexpr double far_away = 1e10;
 
 // The half-space n · p <= d: a brush is the set of points inside all of its
 // faces' planes.
@@ -37,9 +43,33 @@ std::vector<point2> convex_hull(std::vector<point2> points);
 // Whether every plane is square to an axis: `lo` and `hi` then hold the
 // box between the innermost planes on each axis (infinite where a side is
 // open).
-bool square_box(const std::vector<half_space>& planes, vec3d& lo, vec3d& hi);
+inline bool square_box(const std::vector<half_space>& planes, vec3d& lo, vec3d& hi)
+{
+    lo = {-INFINITY, -INFINITY, -INFINITY};
+    hi = {INFINITY, INFINITY, INFINITY};
+    for (const half_space& h : planes) {
+        int axis = -1;
+        for (int a = 0; a < 3; ++a) {
+            if (h.n[static_cast<std::size_t>(a)] == 0) continue;
+            if (axis >= 0) return false;
+            axis = a;
+        }
+        if (axis < 0) return false;
+        const auto a = static_cast<std::size_t>(axis);
+        // n x <= d: an upper bound for n > 0, a lower one for n < 0.
+        const double bound = h.d / h.n[a];
+        if (h.n[a] > 0) hi[a] = std::min(hi[a], bound);
+        else lo[a] = std::max(lo[a], bound);
+    }
+    return true;
+}
 // Whether such a box encloses a volume, within the reach of map values.
-bool solid_box(const vec3d& lo, const vec3d& hi);
+inline bool solid_box(const vec3d& lo, const vec3d& hi)
+{
+    for (std::size_t a = 0; a < 3; ++a)
+        if (!(lo[a] < hi[a]) || !(std::fabs(lo[a]) <= far_away && std::fabs(hi[a]) <= far_away)) return false;
+    return true;
+}
 
 // The corners of the solid the half-spaces enclose (a corner where more
 // than three planes meet may appear more than once). Empty when they

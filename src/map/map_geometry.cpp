@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "text/map_syntax.h"
 #include "text/parsed_line.h"
@@ -206,12 +205,6 @@ void map_geometry::face_line(const parsed_line& line, const char* first)
         add_face(points);
     }
     }
-}
-
-void map_geometry::add_face(const vec3d (&points)[3])
-{
-    planes_.push_back(plane_from_points(points[0], points[1], points[2]));
-    points_.insert(points_.end(), std::begin(points), std::end(points));
 }
 
 // Groups outside any brush, as in a map of bare faces: their points count.

@@ -104,7 +104,12 @@ public:
 private:
     const char* quick_line(const char* p, const char* end);
     void after_structure(int depth_before);
-    void add_face(const vec3d (&points)[3]);
+    // Inline: every face of a followed map comes here.
+    void add_face(const vec3d (&points)[3])
+    {
+        planes_.push_back(plane_from_points(points[0], points[1], points[2]));
+        for (const vec3d& p : points) points_.push_back(p);
+    }
     void face_line(const parsed_line& line, const char* first);
     void loose_points(const parsed_line& line);
     void open_primitive();
