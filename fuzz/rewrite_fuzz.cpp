@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     noting_blocks.exact = &exact_blocks;
     const map_result noted_blocks = rewrite_map_in_blocks(map, noting_blocks);
     if (!noted.out_of_range && !noted_blocks.out_of_range &&
-        (noted_blocks.output != noted.output || exact_blocks.mins() != exact.mins() || exact_blocks.maxs() != exact.maxs()))
+        (noted_blocks.output != noted.output || !(noted_blocks.box == noted.box) || exact_blocks.mins() != exact.mins() ||
+         exact_blocks.maxs() != exact.maxs()))
         property_failed("blocks and lines note different exact bounds");
 
     // Read blocks give what single lines give.

@@ -69,11 +69,6 @@ bool replaces(std::string_view written, const std::string& kept, bool beyond, bo
 
 void exact_bounds::include(int axis, std::string_view written) { include(axis, written, nullptr); }
 
-void exact_bounds::include(int axis, std::string_view written, const moved_value& value)
-{
-    include(axis, written, &value);
-}
-
 void exact_bounds::include(int axis, std::string_view written, const moved_value* value)
 {
     const auto i = static_cast<std::size_t>(axis);

@@ -24,8 +24,16 @@ public:
     // A moved coordinate on axis 0, 1 or 2, as written.
     void include(int axis, std::string_view written);
     // The same, with the integers that enclose it: they tell at once that
-    // most coordinates are no extreme.
-    void include(int axis, std::string_view written, const moved_value& value);
+    // most coordinates are no extreme. Inline, as that test: every moved
+    // fraction comes here.
+    void include(int axis, std::string_view written, const moved_value& value)
+    {
+        // Above an integer at or above the least value, and below one at or
+        // below the greatest: neither.
+        const auto i = static_cast<std::size_t>(axis);
+        if (value.floor > min_floor_[i] && value.ceil < max_ceil_[i]) return;
+        include(axis, written, &value);
+    }
     // Whole-number points, as their bounds (written as "%d" writes them).
     void include(const bounds& integers);
     bool empty() const { return mins_[0].empty(); }

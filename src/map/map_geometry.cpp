@@ -94,14 +94,6 @@ const char* map_geometry::quick_line(const char* p, const char* end)
     return find_char(p, end, '\n') + 1;
 }
 
-void map_geometry::note_brace(char brace)
-{
-    ++context_.lines;
-    const int depth_before = context_.depth;
-    context_.observe_brace(brace);
-    after_structure(depth_before);
-}
-
 void map_geometry::finish()
 {
     if (primitive_open_) close_primitive();

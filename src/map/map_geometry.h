@@ -69,7 +69,14 @@ public:
     // One line at a time, for a reader that has already told what the line
     // is: a "{" or "}" line, a comment, a brush face given by its three
     // points, or any line at all.
-    void note_brace(char brace);
+    // Inline: every brush opens and closes here.
+    void note_brace(char brace)
+    {
+        ++context_.lines;
+        const int depth_before = context_.depth;
+        context_.observe_brace(brace);
+        after_structure(depth_before);
+    }
     void note_comment() { ++context_.lines; }
     void note_face(const vec3d (&points)[3])
     {

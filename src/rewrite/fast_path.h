@@ -102,7 +102,8 @@ inline char* put_point(char* w, const int_triple& point)
 struct face_capture {
     vec3d xyz[3];
     int count = 0; // points on the line; 0 when text stands between the first three
-    const char* tail = nullptr;   // just past the third point, in the line
+    bool wants_tail = true;       // whether to note where the third point ends:
+    const char* tail = nullptr;   // just past it, in the line
     std::size_t tail_written = 0; // and in what was written of the line
 };
 
@@ -151,19 +152,13 @@ inline const char* read_plain_number(const char* p, plain_number& n)
 
 // Where the fast route notes moved coordinates as written, for the exact
 // bounds: whole numbers as integer bounds (given to the exact bounds, and
-// to the summary's bounds, once a span is done: noted once, not twice),
-// fractions as their text.
+// to the summary's bounds, once a span is done: noted once, not twice);
+// fractions, rare, as their text, and in the summary's bounds by the
+// integers around them.
 struct exact_sink {
     bounds integers = bounds_init();
     exact_bounds* decimals = nullptr;
-};
-
-// Where the fractions of a line are noted while it is written, when exact
-// bounds are asked for (whole-number points are then noted apart, in the
-// exact bounds' record): local copies, given back once the whole line is.
-struct fraction_notes {
-    bounds* summary;        // the summary's bounds, by the integers around each fraction
-    exact_bounds* decimals; // their text
+    bounds* summary = nullptr;
 };
 
 // Writes the moved point at w and notes it; false, with nothing written,
@@ -195,7 +190,7 @@ inline bool put_moved_point(const std::int64_t (&xyz)[3], const turn_matrix& tur
 template <bool Turned>
 [[gnu::noinline]] inline const char* move_other_point(const char* open, const char* end, const turn_matrix& turn,
                                                       const int_triple& offsets, char*& w, bounds& b,
-                                                      fraction_notes* fractions, vec3d* keep)
+                                                      exact_sink* fractions, vec3d* keep)
 {
     std::int64_t xyz[3];
     // Lambdas rather than function pointers, so that the reads are inlined.
@@ -248,7 +243,7 @@ template <bool Turned>
 template <bool Turned>
 [[gnu::always_inline]] inline const char* move_point(const char* open, const char* end, const turn_matrix& turn,
                                                      const int_triple& offsets, char*& w, bounds& b,
-                                                     fraction_notes* fractions, vec3d* keep)
+                                                     exact_sink* fractions, vec3d* keep)
 {
     std::int64_t xyz[3];
     if (const char* close = read_written_point(open, xyz)) {
@@ -321,20 +316,19 @@ template <bool Turned, bool Exact>
     char* const start = out.room(max_output);
     char* w = start;
     const char* p = begin;
-    // Local copies, given back once the line is done. With exact bounds,
-    // whole-number points are noted there alone, and join the summary's
-    // bounds once the block is done.
-    bounds box = b;
-    bounds whole;
-    if constexpr (Exact) whole = exact->integers;
-    fraction_notes fractions{&box, Exact ? exact->decimals : nullptr};
-    bounds& whole_points = Exact ? whole : box;
-    fraction_notes* const noted = Exact ? &fractions : nullptr;
+    // Whole-number points widen a local copy, given back once the line is
+    // done: of the summary's bounds, or with exact bounds of the integers
+    // noted for them (which join the summary's once the block is done).
+    // Fractions, rare, then widen the summary's bounds in place: a line
+    // left to the general route widens them by the same points again.
+    bounds whole = Exact ? exact->integers : b;
+    exact_sink* const noted = Exact ? exact : nullptr;
     // Under a mirror: where the second point and the space after it were
     // written, while the first three points follow each other.
     int points = 0;
     char* second = nullptr;
     char* space = nullptr;
+    vec3d* keep = face ? face->xyz : nullptr; // where the next point read is kept
     for (;;) {
         if (p[0] == ' ' && p[1] == '(') {
             // Between the points of a face: nothing to lower or look at.
@@ -342,12 +336,13 @@ template <bool Turned, bool Exact>
             *w++ = ' ';
             ++p;
         } else if (*p != '(') {
-            // A face's first points with other text between them are left
-            // to the general route, which knows how to rewind them.
-            if (rewind && points < 3 && points > 0) return nullptr;
-            // A face's points follow each other: text between them makes a
-            // line the geometry reads for itself.
-            if (face && points < 3 && points > 0) apart = true;
+            if (points == 1 || points == 2) {
+                // A face's first points with other text between them are
+                // left to the general route, which knows how to rewind
+                // them; the geometry reads such a line for itself.
+                if (rewind) return nullptr;
+                apart = true;
+            }
             p = copy_to_stop(p, limit, lower, w);
             if (!p) return nullptr;
             if (*p == '\n') break;
@@ -357,22 +352,24 @@ template <bool Turned, bool Exact>
         if (points == 1) second = w;
         // Scans stop at the LF, which no group holds, so the line's end
         // need not be known to them.
-        vec3d* const keep = face && points < 3 ? &face->xyz[points] : nullptr;
-        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, whole_points, noted, keep))) return nullptr;
+        if (!(p = move_point<Turned>(p, limit, turn, offsets, w, whole, noted, keep))) return nullptr;
         if (++points == 3) {
             if (rewind) swap_written_points(second, space, w);
-            if (face) {
+            if (face && face->wants_tail) {
                 face->tail = p;
                 face->tail_written = static_cast<std::size_t>(w - start);
             }
+            keep = nullptr;
+        } else if (keep) {
+            ++keep;
         }
     }
     if (rewind && points < 3) return nullptr; // no face: the general route decides
     if (face) face->count = apart ? 0 : points;
     *w++ = '\n';
     out.commit(static_cast<std::size_t>(w - start));
-    b = box;
     if constexpr (Exact) exact->integers = whole;
+    else b = whole;
     return p + 1;
 }
 

@@ -137,15 +137,16 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 }
 
 // A face line the fast route wrote, for the geometry: its points as read
-// when it is a brush's face, else its text.
-void follow_face(const char* begin, const char* next, const fast_path::face_capture& capture,
+// when it is a brush's face (true), else its text.
+bool follow_face(const char* begin, const char* next, const fast_path::face_capture& capture,
                  const map_context& context, map_geometry& geometry)
 {
     if (capture.count >= 3 && context.depth >= 2) {
         geometry.note_face(capture.xyz);
-        return;
+        return true;
     }
     geometry.note_line(std::string_view(begin, static_cast<std::size_t>(next - begin)));
+    return false;
 }
 
 // The rewrite of one span of lines: the route each kind of line takes is
@@ -178,9 +179,10 @@ public:
         while (p < end) {
             ++context_.lines;
             if (p < terminated) {
-                if (const char* next = fast_line(p, readable)) {
+                bool ends_piece = false;
+                if (const char* next = fast_line(p, readable, ends_piece)) {
                     p = next;
-                    if (Follow && settings_.geometry->breach()) break;
+                    if (Follow && ends_piece && settings_.geometry->breach()) break;
                     continue;
                 }
             }
@@ -203,11 +205,14 @@ public:
 private:
     // A line by the fast route, for the kinds its first bytes tell: just
     // past the line when it was written, else nullptr with nothing written.
-    [[gnu::always_inline]] const char* fast_line(const char* p, const char* readable)
+    // `ends_piece` tells whether the geometry may have ended a piece there,
+    // which the limit then checks (a face of a brush does not).
+    [[gnu::always_inline]] const char* fast_line(const char* p, const char* readable, bool& ends_piece)
     {
         switch (kind_from_start(p, context_)) {
         case line_kind::structure: {
             context_.observe_brace(*p);
+            ends_piece = true;
             if constexpr (Follow) settings_.geometry->note_brace(*p);
             char* w = out_.room(2);
             w[0] = p[0];
@@ -223,10 +228,11 @@ private:
         case line_kind::groups: {
             if (!fast_faces_ || context_.mode() != line_mode::world) return nullptr;
             fast_path::face_capture capture;
+            capture.wants_tail = Locked; // only texture lock writes the tail again
             const char* next = face_line(p, readable, capture, Follow ? &capture : nullptr);
             if (!next) return nullptr;
             if (context_.depth >= 2) ++context_.tally.faces;
-            if constexpr (Follow) follow_face(p, next, capture, context_, *settings_.geometry);
+            if constexpr (Follow) ends_piece = !follow_face(p, next, capture, context_, *settings_.geometry);
             return next;
         }
         default: return nullptr;
@@ -366,7 +372,7 @@ std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& set
     // Whole numbers the fast route writes are written as their values:
     // their exact bounds are kept as integers, and given to the exact ones
     // once the span is done.
-    fast_path::exact_sink sink{bounds_init(), settings.exact};
+    fast_path::exact_sink sink{bounds_init(), settings.exact, &b};
     const std::size_t taken = rewrite_lines(span, settings, context, {b, &sink, out}, report);
     settings.exact->include(sink.integers);
     bounds_join(b, sink.integers);
