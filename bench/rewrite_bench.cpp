@@ -30,7 +30,7 @@ void rewrite_blocks(benchmark::State& state, const std::string& line)
         bounds b = bounds_init();
         out.clear();
         line_report report;
-        benchmark::DoNotOptimize(rewrite_block(block.lines(), settings, context, b, out, report));
+        benchmark::DoNotOptimize(rewrite_block(block.lines(), settings, context, {b}, out, report));
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.lines().text().size()));
@@ -41,10 +41,10 @@ void rewrite_single_lines(benchmark::State& state, const std::string& line)
     rewrite_context context;
     bounds b = bounds_init();
     byte_buffer out;
-    rewrite_line("{\n", settings, context, b, out); // the map's first line, as in a real run
+    rewrite_line("{\n", settings, context, {b}, out); // the map's first line, as in a real run
     for (auto _ : state) {
         out.clear();
-        benchmark::DoNotOptimize(rewrite_line(line, settings, context, b, out));
+        benchmark::DoNotOptimize(rewrite_line(line, settings, context, {b}, out));
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));

@@ -63,12 +63,12 @@ void check_paths_agree(std::string_view content, const rewrite_settings& setting
     rewrite_context a, b;
     bounds box_a = bounds_init(), box_b = bounds_init();
     byte_buffer out_a, out_b;
-    rewrite_line("{\n", settings, a, box_a, out_a); // past the map's first line
-    rewrite_line("{\n", settings, b, box_b, out_b);
+    rewrite_line("{\n", settings, a, {box_a}, out_a); // past the map's first line
+    rewrite_line("{\n", settings, b, {box_b}, out_b);
     out_a.clear();
     out_b.clear();
     const line_report ra = rewrite_in_block(with_lf, settings, a, box_a, out_a);
-    const line_report rb = rewrite_line(content, settings, b, box_b, out_b);
+    const line_report rb = rewrite_line(content, settings, b, {box_b}, out_b);
     if (ra.out_of_range != rb.out_of_range) property_failed("fast and general paths disagree on range");
     if (ra.out_of_range) return;
     std::string general(out_b.view());
@@ -112,16 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The exact bounds agree with the integer ones they refine.
     exact_bounds exact;
-    rewrite_settings noting = settings;
-    noting.exact = &exact;
-    const map_result noted = rewrite_map(map, noting);
+    const map_result noted = rewrite_map(map, settings, {.exact = &exact});
     if (noted.output != moved.output || !(noted.box == moved.box)) property_failed("noting exact bounds changed the map");
     // Read blocks, where the fast route keeps whole numbers' bounds, note
     // the same exact bounds as single lines.
     exact_bounds exact_blocks;
-    rewrite_settings noting_blocks = settings;
-    noting_blocks.exact = &exact_blocks;
-    const map_result noted_blocks = rewrite_map_in_blocks(map, noting_blocks);
+    const map_result noted_blocks = rewrite_map_in_blocks(map, settings, {.exact = &exact_blocks});
     if (!noted.out_of_range && !noted_blocks.out_of_range &&
         (noted_blocks.output != noted.output || !(noted_blocks.box == noted.box) || exact_blocks.mins() != exact.mins() ||
          exact_blocks.maxs() != exact.maxs()))
@@ -216,9 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         by_lines.note_lines(map);
         const padded_copy padded(map, lookalike_padding);
         quick.note_lines(padded.lines());
-        rewrite_settings following = turned;
-        following.geometry = &followed;
-        const map_result moved_following = rewrite_map_in_blocks(map, following);
+        const map_result moved_following = rewrite_map_in_blocks(map, turned, {.geometry = &followed});
         if (!moved_following.out_of_range) {
             for (map_geometry* g : {&by_lines, &quick, &followed}) g->finish();
             for (const map_geometry* g : {&quick, &followed}) {

@@ -20,10 +20,10 @@ outcome rewrite_after_first_line(const std::string& line, const rewrite_settings
     outcome o;
     rewrite_context context;
     byte_buffer out;
-    rewrite_line("{\n", settings, context, o.box, out);
+    rewrite_line("{\n", settings, context, {o.box}, out);
     out.clear();
     o.report = in_block ? rewrite_in_block(line, settings, context, o.box, out)
-                        : rewrite_line(line, settings, context, o.box, out);
+                        : rewrite_line(line, settings, context, {o.box}, out);
     o.text = std::string(out.view());
     o.locked_faces = context.tally.locked_faces;
     return o;
@@ -132,7 +132,7 @@ TEST(fast_path, blocks_agree_with_single_lines)
                 const std::string_view part(map.data(), cut);
                 const map_result single = rewrite_map(part, settings);
                 for (std::string_view fill : {std::string_view(), lookalike_padding}) {
-                    const map_result block = rewrite_map_in_blocks(part, settings, fill);
+                    const map_result block = rewrite_map_in_blocks(part, settings, {}, fill);
                     ASSERT_FALSE(single.out_of_range);
                     ASSERT_FALSE(block.out_of_range);
                     EXPECT_EQ(block.output, single.output) << cut;

@@ -105,9 +105,7 @@ TEST(geometry_routes, every_reading_finds_the_same_geometry)
                 by_lines.note_lines(std::string_view(c.map));
                 const padded_copy padded(c.map, lookalike_padding);
                 quick.note_lines(padded.lines());
-                rewrite_settings following = *settings;
-                following.geometry = &followed;
-                const map_result moved = rewrite_map_in_blocks(c.map, following);
+                const map_result moved = rewrite_map_in_blocks(c.map, *settings, {.geometry = &followed});
                 ASSERT_FALSE(moved.out_of_range) << how;
                 const reading expected = result_of(by_lines);
                 expect_same(result_of(quick), expected, how + ", quick");
@@ -129,13 +127,12 @@ TEST(geometry_routes, the_rewrite_stops_where_the_limit_is_broken)
     map_geometry followed;
     rewrite_settings settings{{{0, 0, 0}}};
     followed.watch_limit(4096);
-    settings.geometry = &followed;
     const padded_copy padded(map, lookalike_padding);
     rewrite_context context;
     bounds box = bounds_init();
     byte_buffer out;
     line_report report;
-    const std::size_t taken = rewrite_block(padded.lines(), settings, context, box, out, report);
+    const std::size_t taken = rewrite_block(padded.lines(), settings, context, {box, nullptr, &followed}, out, report);
     ASSERT_TRUE(followed.breach());
     EXPECT_EQ(followed.breach()->line, 13); // brush 1 opens there
     EXPECT_EQ(context.lines, 20);           // and closes there

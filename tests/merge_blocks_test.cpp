@@ -53,13 +53,15 @@ merged merge_in_blocks(const fs::path& base_path, const fs::path& in_path, std::
         in = survey_for_merge(reader, &in_geometry, false);
     }
     EXPECT_TRUE(base_file.rewind(why) && in_file.rewind(why)) << why;
-    rewrite_settings settings;
-    settings.move.offsets = {8, -8, 16};
     map_geometry geometry(false, true);
     string_sink sink;
+    pass_settings settings;
+    settings.rewrite.move.offsets = {8, -8, 16};
+    settings.output = &sink;
+    settings.geometry = &geometry;
     line_reader base_reader(base_file, block), in_reader(in_file, block);
     merged out;
-    out.result = write_merge(base_reader, in_reader, base, in, decide_merge(base, in), settings, &sink, geometry);
+    out.result = write_merge(base_reader, in_reader, base, in, decide_merge(base, in), settings);
     out.map = sink.text;
     return out;
 }

@@ -16,7 +16,7 @@ inline std::string rewrite(std::string_view line, const rewrite_settings& settin
 {
     byte_buffer out;
     rewrite_context context;
-    const line_report r = rewrite_line(line, settings, context, b, out);
+    const line_report r = rewrite_line(line, settings, context, {b}, out);
     if (report) *report = r;
     return std::string(out.view());
 }
@@ -27,7 +27,7 @@ inline line_report rewrite_in_block(std::string_view line, const rewrite_setting
 {
     const padded_copy padded(line, lookalike_padding);
     line_report report;
-    rewrite_block(padded.lines(), settings, context, b, out, report);
+    rewrite_block(padded.lines(), settings, context, {b}, out, report);
     return report;
 }
 
@@ -41,6 +41,13 @@ inline std::string rewrite(std::string_view line, int_triple offsets, line_repor
 
 #include "rewrite/warnings.h"
 
+// What may follow a map's rewrite besides its bounds (which the result
+// holds).
+struct map_followers {
+    exact_bounds* exact = nullptr;
+    map_geometry* geometry = nullptr;
+};
+
 // Runs a whole map through the rewriter the way the tool does, line by line
 // with one context, and collects what a run would print.
 struct map_result {
@@ -50,16 +57,17 @@ struct map_result {
     bool out_of_range = false;
 };
 
-inline map_result rewrite_map(std::string_view map, const rewrite_settings& settings)
+inline map_result rewrite_map(std::string_view map, const rewrite_settings& settings, map_followers followers = {})
 {
     map_result result;
+    const rewrite_measures measures{result.box, followers.exact, followers.geometry};
     rewrite_context context;
     byte_buffer out;
     std::int64_t line_number = 0;
     while (!map.empty()) {
         const std::size_t nl = map.find('\n');
         const std::size_t length = nl == std::string_view::npos ? map.size() : nl + 1;
-        const line_report report = rewrite_line(map.substr(0, length), settings, context, result.box, out);
+        const line_report report = rewrite_line(map.substr(0, length), settings, context, measures, out);
         result.out_of_range |= report.out_of_range;
         result.warnings.add(report, ++line_number);
         map.remove_prefix(length);
@@ -72,15 +80,16 @@ inline map_result rewrite_map(std::string_view map, const rewrite_settings& sett
 // The same through rewrite_block, as the tool runs a read block: the map in
 // a buffer with padding after it made of `fill` (zero bytes when empty).
 inline map_result rewrite_map_in_blocks(std::string_view map, const rewrite_settings& settings,
-                                        std::string_view fill = lookalike_padding)
+                                        map_followers followers = {}, std::string_view fill = lookalike_padding)
 {
     map_result result;
+    const rewrite_measures measures{result.box, followers.exact, followers.geometry};
     rewrite_context context;
     byte_buffer out;
     const padded_copy padded(map, fill);
     for (padded_lines lines = padded.lines(); !lines.empty();) {
         line_report report;
-        lines = lines.after(rewrite_block(lines, settings, context, result.box, out, report));
+        lines = lines.after(rewrite_block(lines, settings, context, measures, out, report));
         result.out_of_range |= report.out_of_range;
         if (report.out_of_range) break;
         result.warnings.add(report, context.lines);

@@ -27,6 +27,15 @@ struct half_space {
     double d;
 };
 
+// A face given by three points, and the plane through them.
+struct point_face {
+    half_space plane;
+    vec3d points[3];
+};
+
+inline const half_space& plane_of(const half_space& h) { return h; }
+inline const half_space& plane_of(const point_face& f) { return f.plane; }
+
 // The plane through three face points, its normal pointing out of the
 // brush (as map faces list their points). Inline: every face of a map
 // whose geometry is followed comes here.
@@ -42,12 +51,14 @@ std::vector<point2> convex_hull(std::vector<point2> points);
 
 // Whether every plane is square to an axis: `lo` and `hi` then hold the
 // box between the innermost planes on each axis (infinite where a side is
-// open).
-inline bool square_box(const std::vector<half_space>& planes, vec3d& lo, vec3d& hi)
+// open). `Faces`: half-spaces, or faces that have one.
+template <typename Faces>
+inline bool square_box(const Faces& faces, vec3d& lo, vec3d& hi)
 {
     lo = {-INFINITY, -INFINITY, -INFINITY};
     hi = {INFINITY, INFINITY, INFINITY};
-    for (const half_space& h : planes) {
+    for (const auto& face : faces) {
+        const half_space& h = plane_of(face);
         int axis = -1;
         for (int a = 0; a < 3; ++a) {
             if (h.n[static_cast<std::size_t>(a)] == 0) continue;

@@ -156,6 +156,7 @@ void map_geometry::open_primitive()
     ++primitive_;
     primitive_open_ = true;
     primitive_line_ = context_.lines;
+    faces_.clear();
     planes_.clear();
     points_.clear();
     in_patch_ = false;
@@ -222,10 +223,13 @@ std::string map_geometry::piece_name::text() const
 void map_geometry::close_primitive()
 {
     primitive_open_ = false;
-    if (!in_patch_ && planes_.empty() && points_.empty()) return; // no face: nothing there
+    if (!in_patch_ && faces_.empty() && planes_.empty()) return; // no face: nothing there
     entity_has_brush_ = true;
     // A box square to the axes needs no corners, unless drawn.
-    if (vec3d lo, hi; !in_patch_ && !keep_outlines_ && square_box(planes_, lo, hi) && solid_box(lo, hi)) {
+    vec3d lo, hi;
+    const bool square =
+            !in_patch_ && !keep_outlines_ && (faces_.empty() ? square_box(planes_, lo, hi) : square_box(faces_, lo, hi));
+    if (square && solid_box(lo, hi)) {
         if (relative_planes_)
             for (std::size_t a = 0; a < 3; ++a) lo[a] += entity_origin_[a], hi[a] += entity_origin_[a];
         geometry_bounds box;
@@ -240,6 +244,12 @@ void map_geometry::close_primitive()
     }
     std::vector<vec3d> corners;
     if (!in_patch_) {
+        // A brush of point faces: their planes, and their points should
+        // the planes enclose nothing.
+        for (const point_face& f : faces_) {
+            planes_.push_back(f.plane);
+            points_.insert(points_.end(), std::begin(f.points), std::end(f.points));
+        }
         corners = brush_corners(planes_);
         if (corners.empty() && !planes_.empty() && empty_brushes_++ == 0) first_empty_line_ = context_.lines;
         if (relative_planes_)

@@ -78,7 +78,7 @@ public:
         after_structure(depth_before);
     }
     void note_comment() { ++context_.lines; }
-    void note_face(const vec3d (&points)[3])
+    [[gnu::always_inline]] void note_face(const vec3d (&points)[3])
     {
         ++context_.lines;
         add_face(points);
@@ -112,10 +112,9 @@ private:
     const char* quick_line(const char* p, const char* end);
     void after_structure(int depth_before);
     // Inline: every face of a followed map comes here.
-    void add_face(const vec3d (&points)[3])
+    [[gnu::always_inline]] void add_face(const vec3d (&points)[3])
     {
-        planes_.push_back(plane_from_points(points[0], points[1], points[2]));
-        for (const vec3d& p : points) points_.push_back(p);
+        faces_.push_back({plane_from_points(points[0], points[1], points[2]), {points[0], points[1], points[2]}});
     }
     void face_line(const parsed_line& line, const char* first);
     void loose_points(const parsed_line& line);
@@ -144,8 +143,11 @@ private:
     turn_matrix turn_;
     int_triple offsets_;
     map_context context_;
-    std::vector<half_space> planes_; // of the brush being read
-    std::vector<vec3d> points_;      // its points (or the patch's control points)
+    // The brush being read: its faces given by points, or its planes; or
+    // the patch's control points.
+    std::vector<point_face> faces_;
+    std::vector<half_space> planes_;
+    std::vector<vec3d> points_;
     parsed_line parsed_;             // a line read here, when it comes unread
     bool in_patch_ = false;
     bool relative_planes_ = false;   // plane brush stored relative to its entity's origin

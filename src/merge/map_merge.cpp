@@ -147,7 +147,7 @@ merge_survey survey_for_merge(line_reader& reader, map_geometry* geometry, bool 
     map_context context;
     // The points are measured by a pass that moves nothing and writes nothing.
     pass_settings still;
-    still.rewrite.exact = &s.exact;
+    still.exact = &s.exact;
     pass_result measured;
     pass_writer measure(still, measured);
     while (std::optional<padded_lines> block = reader.next_lines()) {
@@ -431,15 +431,11 @@ private:
 } // namespace
 
 merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const merge_survey& base,
-                         const merge_survey& in, const merge_decisions& decisions, const rewrite_settings& settings,
-                         output_sink* output, map_geometry& geometry)
+                         const merge_survey& in, const merge_decisions& decisions, const pass_settings& settings)
 {
-    pass_settings pass_settings;
-    pass_settings.rewrite = settings;
-    pass_settings.output = output;
-    pass_settings.geometry = &geometry;
+    map_geometry& geometry = *settings.geometry;
     pass_result pass;
-    pass_writer writer(pass_settings, pass);
+    pass_writer writer(settings, pass);
     merge_writer merge(base_reader, base, in, decisions, writer, pass, geometry);
     if (merge.write(in_reader)) writer.finish();
     merge_result result;

@@ -92,8 +92,8 @@ struct merge_result {
     run_warnings warnings;      // IN's, and the merge's own
 };
 
-// Writes the merged map: BASE and IN are read from their beginnings again.
-// `geometry` takes IN's lines; the merge stops at its breach of a limit.
+// Writes the merged map: BASE and IN are read from their beginnings again,
+// IN rewritten as `settings` say. Their geometry, which must be given, takes
+// IN's lines; the merge stops at its breach of a limit.
 merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const merge_survey& base,
-                         const merge_survey& in, const merge_decisions& decisions, const rewrite_settings& settings,
-                         output_sink* output, map_geometry& geometry);
+                         const merge_survey& in, const merge_decisions& decisions, const pass_settings& settings);

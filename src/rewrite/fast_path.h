@@ -159,6 +159,11 @@ struct exact_sink {
     bounds integers = bounds_init();
     exact_bounds* decimals = nullptr;
     bounds* summary = nullptr;
+    // The summary's bounds before a fraction of the line being written
+    // widened them: put back when the line is left to the general route,
+    // which may not widen them by the same points.
+    bounds before_line = bounds_init();
+    bool widened = false;
 };
 
 // Writes the moved point at w and notes it; false, with nothing written,
@@ -226,6 +231,10 @@ template <bool Turned>
     w[0] = ' ';
     w[1] = ')';
     w += 2;
+    if (fractions && !fractions->widened) {
+        fractions->before_line = *fractions->summary;
+        fractions->widened = true;
+    }
     include_moved(fractions ? *fractions->summary : b, value);
     // Valued as number_value values them: the nearest double, by one
     // division where that is exact, else from the text.
@@ -319,8 +328,8 @@ template <bool Turned, bool Exact>
     // Whole-number points widen a local copy, given back once the line is
     // done: of the summary's bounds, or with exact bounds of the integers
     // noted for them (which join the summary's once the block is done).
-    // Fractions, rare, then widen the summary's bounds in place: a line
-    // left to the general route widens them by the same points again.
+    // Fractions, rare, then widen the summary's bounds in place, which are
+    // put back when the line is left to the general route.
     bounds whole = Exact ? exact->integers : b;
     exact_sink* const noted = Exact ? exact : nullptr;
     // Under a mirror: where the second point and the space after it were

@@ -59,8 +59,9 @@ const char* group_rule(line_writer& w, const parsed_line& line, int group, line_
 } // namespace
 
 line_report rewrite_general_line(const line_parts& written, bool lower, const rewrite_settings& settings,
-                                 rewrite_context& context, bounds& b, byte_buffer& out)
+                                 rewrite_context& context, const rewrite_measures& measures, byte_buffer& out)
 {
+    bounds& b = measures.box;
     const line_mode mode = context.mode();
     parsed_line& parsed = context.parsed;
     parse_line(written.begin, written.end, parsed);
@@ -74,7 +75,7 @@ line_report rewrite_general_line(const line_parts& written, bool lower, const re
         parse_line(line.begin, line.end, parsed);
         context.parsed_as_read = false;
     }
-    line_writer w(line, lower, out, settings.exact);
+    line_writer w(line, lower, out, measures.exact);
     if (settings.texture_lock && mode != line_mode::patch && mode != line_mode::untracked)
         lock_texture(w, parsed, mode, settings, context.tally);
     // A line of planes stored relative to their entity's origin only turns

@@ -12,4 +12,4 @@
 // Rewrites the line's groups by the rules of the block it stands in, then
 // the origin rule, copying all else. `lower`: whether the line is lowered.
 line_report rewrite_general_line(const line_parts& line, bool lower, const rewrite_settings& settings,
-                                 rewrite_context& context, bounds& b, byte_buffer& out);
+                                 rewrite_context& context, const rewrite_measures& measures, byte_buffer& out);

@@ -57,15 +57,15 @@ private:
 
 } // namespace
 
-pass_writer::pass_writer(const pass_settings& settings, pass_result& result) : settings_(settings), result_(result)
+pass_writer::pass_writer(const pass_settings& settings, pass_result& result)
+    : settings_(settings), result_(result), rewrite_(settings.rewrite),
+      // The geometry follows the rewrite, taking the points the fast route reads.
+      measures_{result.box, settings.exact, settings.geometry}
 {
     // A read block's worth of lines is rewritten before the flush check:
     // room for the flush size, a block and the fast route's margin spares
     // the buffer from growing.
     buffer_.reserve(3 * flush_size);
-    // The geometry follows the rewrite, taking the points the fast route reads.
-    rewrite_ = settings.rewrite;
-    rewrite_.geometry = settings.geometry;
 }
 
 bool pass_writer::rewrite(padded_lines lines, bool written)
@@ -73,7 +73,7 @@ bool pass_writer::rewrite(padded_lines lines, bool written)
     while (!lines.empty()) {
         line_report report;
         const std::size_t from = buffer_.size();
-        const std::size_t taken = rewrite_block(lines, rewrite_, result_.context, result_.box, buffer_, report);
+        const std::size_t taken = rewrite_block(lines, rewrite_, result_.context, measures_, buffer_, report);
         lines = lines.after(taken);
         if (report.out_of_range) return end(pass_end::out_of_range);
         if (settings_.geometry && settings_.geometry->breach()) {
@@ -89,7 +89,7 @@ bool pass_writer::rewrite(padded_lines lines, bool written)
 bool pass_writer::rewrite_line(std::string_view line, bool written)
 {
     const std::size_t from = buffer_.size();
-    const line_report report = ::rewrite_line(line, rewrite_, result_.context, result_.box, buffer_);
+    const line_report report = ::rewrite_line(line, rewrite_, result_.context, measures_, buffer_);
     if (report.out_of_range) return end(pass_end::out_of_range);
     if (settings_.geometry && settings_.geometry->breach()) return end(pass_end::limit_exceeded);
     return after_rewrite(report, from, written);

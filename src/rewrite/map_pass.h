@@ -16,12 +16,17 @@
 #include "rewrite/map_rewriter.h"
 #include "rewrite/warnings.h"
 
+class exact_bounds;
 class map_geometry;
 
 struct pass_settings {
     rewrite_settings rewrite;
     output_sink* output = nullptr;    // where the map goes; none for a pass that only reads
-    map_geometry* geometry = nullptr; // takes the map's lines when given; the pass ends at its breach
+    // What follows the pass besides its bounds, when given: the exact
+    // bounds of what it writes; the geometry, which takes the map's lines
+    // (the pass ends at its breach).
+    exact_bounds* exact = nullptr;
+    map_geometry* geometry = nullptr;
     // Hold each entity's lines until it closes, and learn what its keys mean
     // from them: for a turn of an input that cannot be read ahead.
     bool hold_entities = false;
@@ -78,6 +83,7 @@ private:
     const pass_settings& settings_;
     pass_result& result_;
     rewrite_settings rewrite_;
+    rewrite_measures measures_;
     byte_buffer buffer_;
 };
 

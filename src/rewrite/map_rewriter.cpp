@@ -104,7 +104,7 @@ const entity_facts* facts_of(const rewrite_settings& settings, const map_context
 
 // A line by the general route, once counted.
 line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& settings, rewrite_context& context,
-                               bounds& b, byte_buffer& out)
+                               const rewrite_measures& measures, byte_buffer& out)
 {
     const char* first_open = find_char(line.begin, line.end, '(');
     const line_kind kind = classify_line(line, first_open, context);
@@ -114,7 +114,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
     // they turn with the map.
     if (kind == line_kind::keys ||
         (kind == line_kind::groups && (context.mode() != line_mode::relative || !settings.move.turn.identity()))) {
-        line_report report = rewrite_general_line(line, lower, settings, context, b, out);
+        line_report report = rewrite_general_line(line, lower, settings, context, measures, out);
         // A key line such as "message" "Red (Side)" is lowered too: say so.
         if (lower && kind == line_kind::groups && lowers_a_key_value(line)) report.lowered_values = 1;
         return report;
@@ -138,7 +138,7 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 
 // A face line the fast route wrote, for the geometry: its points as read
 // when it is a brush's face (true), else its text.
-bool follow_face(const char* begin, const char* next, const fast_path::face_capture& capture,
+[[gnu::always_inline]] inline bool follow_face(const char* begin, const char* next, const fast_path::face_capture& capture,
                  const map_context& context, map_geometry& geometry)
 {
     if (capture.count >= 3 && context.depth >= 2) {
@@ -156,9 +156,10 @@ bool follow_face(const char* begin, const char* next, const fast_path::face_capt
 template <bool Follow, bool Locked>
 class span_rewriter {
 public:
-    span_rewriter(const rewrite_settings& settings, rewrite_context& context, bounds& b, fast_path::exact_sink* exact,
-                  byte_buffer& out)
-        : settings_(settings), context_(context), box_(b), exact_(exact), out_(out), lower_(lowered(true, settings)),
+    span_rewriter(const rewrite_settings& settings, rewrite_context& context, const rewrite_measures& measures,
+                  fast_path::exact_sink* exact, byte_buffer& out)
+        : settings_(settings), context_(context), measures_(measures), box_(measures.box), geometry_(measures.geometry),
+          exact_(exact), out_(out), lower_(lowered(true, settings)),
           turned_(settings.move.turns()), mirrored_(settings.move.mirrors()),
           // Face lines take the fast route, unless texture lock must see them
           // rewound (under a mirror).
@@ -182,7 +183,7 @@ public:
                 bool ends_piece = false;
                 if (const char* next = fast_line(p, readable, ends_piece)) {
                     p = next;
-                    if (Follow && ends_piece && settings_.geometry->breach()) break;
+                    if (Follow && ends_piece && geometry_->breach()) break;
                     continue;
                 }
             }
@@ -191,12 +192,12 @@ public:
             const std::string_view text(p, static_cast<std::size_t>(stop - p));
             p = stop;
             context_.parsed_as_read = false;
-            report = rewrite_whole_line(split_line_end(text), settings_, context_, box_, out_);
+            report = rewrite_whole_line(split_line_end(text), settings_, context_, measures_, out_);
             // The geometry reads the line from the general route's parse.
             if constexpr (Follow)
-                settings_.geometry->note_line(text, context_.parsed_as_read ? &context_.parsed : nullptr);
+                geometry_->note_line(text, context_.parsed_as_read ? &context_.parsed : nullptr);
             if (report.out_of_range || report.says_anything()) return static_cast<std::size_t>(p - begin);
-            if (Follow && settings_.geometry->breach()) break;
+            if (Follow && geometry_->breach()) break;
         }
         report = {};
         return static_cast<std::size_t>(p - begin);
@@ -213,7 +214,7 @@ private:
         case line_kind::structure: {
             context_.observe_brace(*p);
             ends_piece = true;
-            if constexpr (Follow) settings_.geometry->note_brace(*p);
+            if constexpr (Follow) geometry_->note_brace(*p);
             char* w = out_.room(2);
             w[0] = p[0];
             w[1] = '\n';
@@ -222,7 +223,7 @@ private:
         }
         case line_kind::comment: {
             const char* next = fast_path::comment_line(p, readable, out_);
-            if (Follow && next) settings_.geometry->note_comment();
+            if (Follow && next) geometry_->note_comment();
             return next;
         }
         case line_kind::groups: {
@@ -232,7 +233,7 @@ private:
             const char* next = face_line(p, readable, capture, Follow ? &capture : nullptr);
             if (!next) return nullptr;
             if (context_.depth >= 2) ++context_.tally.faces;
-            if constexpr (Follow) ends_piece = !follow_face(p, next, capture, context_, *settings_.geometry);
+            if constexpr (Follow) ends_piece = !follow_face(p, next, capture, context_, *geometry_);
             return next;
         }
         default: return nullptr;
@@ -261,9 +262,13 @@ private:
                                                   fast_path::face_capture* keep)
     {
         const map_move& move = settings_.move;
-        if (exact_)
-            return fast_path::face_line<Turned, true>(p, readable, lower_, move.turn, move.offsets, rewind, box_, exact_,
-                                                      out_, keep);
+        if (exact_) {
+            exact_->widened = false;
+            const char* next = fast_path::face_line<Turned, true>(p, readable, lower_, move.turn, move.offsets, rewind,
+                                                                  box_, exact_, out_, keep);
+            if (!next && exact_->widened) box_ = exact_->before_line;
+            return next;
+        }
         return fast_path::face_line<Turned, false>(p, readable, lower_, move.turn, move.offsets, rewind, box_, nullptr,
                                                    out_, keep);
     }
@@ -315,7 +320,9 @@ private:
 
     const rewrite_settings& settings_;
     rewrite_context& context_;
+    const rewrite_measures& measures_;
     bounds& box_;
+    map_geometry* const geometry_;
     fast_path::exact_sink* const exact_;
     byte_buffer& out_;
     const bool lower_;
@@ -333,9 +340,11 @@ struct span_lines {
     const char* readable;
 };
 
-// What a span's rewrite writes and measures.
+// What a span's rewrite writes and measures: `exact`, the fast route's
+// record of the points it writes, when exact bounds are asked for and
+// the span may take the fast route.
 struct span_output {
-    bounds& box;
+    const rewrite_measures& measures;
     fast_path::exact_sink* exact;
     byte_buffer& out;
 };
@@ -346,43 +355,45 @@ template <bool Follow, bool Locked>
 std::size_t rewrite_span(const span_lines lines, const rewrite_settings& settings, rewrite_context& context,
                          const span_output& output, line_report& report)
 {
-    span_rewriter<Follow, Locked> span(settings, context, output.box, output.exact, output.out);
+    span_rewriter<Follow, Locked> span(settings, context, output.measures, output.exact, output.out);
     return span.rewrite(lines.begin, lines.end, lines.readable, report);
 }
 
 std::size_t rewrite_lines(const span_lines& lines, const rewrite_settings& settings, rewrite_context& context,
                           const span_output& output, line_report& report)
 {
+    const bool follow = output.measures.geometry != nullptr;
     if (settings.texture_lock) {
-        if (settings.geometry) return rewrite_span<true, true>(lines, settings, context, output, report);
+        if (follow) return rewrite_span<true, true>(lines, settings, context, output, report);
         return rewrite_span<false, true>(lines, settings, context, output, report);
     }
-    if (settings.geometry) return rewrite_span<true, false>(lines, settings, context, output, report);
+    if (follow) return rewrite_span<true, false>(lines, settings, context, output, report);
     return rewrite_span<false, false>(lines, settings, context, output, report);
 }
 
 } // namespace
 
 std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& settings, rewrite_context& context,
-                          bounds& b, byte_buffer& out, line_report& report)
+                          const rewrite_measures& measures, byte_buffer& out, line_report& report)
 {
     const std::string_view text = lines.text();
     const span_lines span{text.data(), text.data() + text.size(), lines.readable_end()};
-    if (!settings.exact) return rewrite_lines(span, settings, context, {b, nullptr, out}, report);
+    if (!measures.exact) return rewrite_lines(span, settings, context, {measures, nullptr, out}, report);
     // Whole numbers the fast route writes are written as their values:
     // their exact bounds are kept as integers, and given to the exact ones
     // once the span is done.
-    fast_path::exact_sink sink{bounds_init(), settings.exact, &b};
-    const std::size_t taken = rewrite_lines(span, settings, context, {b, &sink, out}, report);
-    settings.exact->include(sink.integers);
-    bounds_join(b, sink.integers);
+    fast_path::exact_sink sink{bounds_init(), measures.exact, &measures.box};
+    const std::size_t taken = rewrite_lines(span, settings, context, {measures, &sink, out}, report);
+    measures.exact->include(sink.integers);
+    bounds_join(measures.box, sink.integers);
     return taken;
 }
 
-line_report rewrite_line(std::string_view line, const rewrite_settings& settings, rewrite_context& context, bounds& b,
-                         byte_buffer& out)
+line_report rewrite_line(std::string_view line, const rewrite_settings& settings, rewrite_context& context,
+                         const rewrite_measures& measures, byte_buffer& out)
 {
     line_report report;
-    rewrite_lines({line.data(), line.data() + line.size(), nullptr}, settings, context, {b, nullptr, out}, report);
+    rewrite_lines({line.data(), line.data() + line.size(), nullptr}, settings, context, {measures, nullptr, out},
+                  report);
     return report;
 }

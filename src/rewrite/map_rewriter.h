@@ -21,10 +21,10 @@
 // counted. When the report says out_of_range, `out` holds a partial line
 // and the run must not use it.
 std::size_t rewrite_block(const padded_lines& lines, const rewrite_settings& settings, rewrite_context& context,
-                          bounds& b, byte_buffer& out, line_report& report);
+                          const rewrite_measures& measures, byte_buffer& out, line_report& report);
 
 // Rewrites one line, its line end (LF or CR LF) included if it has one, and
 // appends the result to `out`, as rewrite_block would but always by the
 // general route: the reference the fast route is checked against.
-line_report rewrite_line(std::string_view line, const rewrite_settings& settings, rewrite_context& context, bounds& b,
-                         byte_buffer& out);
+line_report rewrite_line(std::string_view line, const rewrite_settings& settings, rewrite_context& context,
+                         const rewrite_measures& measures, byte_buffer& out);

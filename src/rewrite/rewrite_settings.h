@@ -4,6 +4,7 @@
 // the rewriter and the writers below it share.
 
 #include "texture/axis_rule.h"
+#include "map/bounds.h"
 #include "map/entity_survey.h"
 #include "map/map_context.h"
 #include "map/map_move.h"
@@ -34,18 +35,22 @@ struct rewrite_settings {
     bool keep_case = false;
     bool texture_lock = false;
     axis_rule classic_axes = axis_rule::largest; // for texture lock on classic faces
-    // What the rewrite measures on the way: when set, every moved
-    // coordinate is noted here as written (the fast route keeps whole
-    // numbers' bounds, the general route the text it writes).
-    exact_bounds* exact = nullptr;
     // What was read ahead: each entity's facts in file order (for keys that
     // hold directions). Where there are none, or an entity lies beyond
     // them, the keys whose meaning depends on it are kept and reported.
     const std::vector<entity_facts>* entities = nullptr;
-    // Measured on the way too: when set, takes every line as it is
-    // rewritten (and the points the fast route has read, so that they are
-    // not read twice); the rewrite stops after a line that puts the
-    // geometry beyond its limit.
+};
+
+// What follows a rewrite as it goes, apart from what it is asked to do:
+// the summary's bounds always, the others when set.
+struct rewrite_measures {
+    bounds& box; // every point as written, by the integers around it
+    // Every moved coordinate as written (the fast route keeps whole
+    // numbers' bounds, the general route the text it writes).
+    exact_bounds* exact = nullptr;
+    // Every line as it is rewritten (and the points the fast route has
+    // read, so that they are not read twice); the rewrite stops after a
+    // line that puts the geometry beyond its limit.
     map_geometry* geometry = nullptr;
 };
 

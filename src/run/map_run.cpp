@@ -172,7 +172,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (command_.limit) geometry.watch_limit(*command_.limit);
     pass_settings main;
     main.rewrite = settings;
-    if (command_.json || system_.wants_report()) main.rewrite.exact = &report_.exact_after;
+    if (command_.json || system_.wants_report()) main.exact = &report_.exact_after;
     main.output = command_.dry_run ? nullptr : output_.get();
     main.geometry = wants_geometry() ? &geometry : nullptr;
     main.hold_entities = !settings.move.turn.identity() && !settings.entities;

@@ -108,12 +108,14 @@ int map_run::write_merged(const opened_map& in_map, const opened_map& base_map, 
     map_geometry geometry(drawn, true);
     geometry.set_move(placed.move.turn, placed.move.offsets);
     if (command_.limit) geometry.watch_limit(*command_.limit);
-    rewrite_settings in_settings = placed;
+    pass_settings in_settings;
+    in_settings.rewrite = placed;
+    in_settings.output = command_.dry_run ? nullptr : output_.get();
     if (command_.json || system_.wants_report()) in_settings.exact = &report_.exact_after;
+    in_settings.geometry = &geometry;
     line_reader base_reader(base_file);
     line_reader in_reader(input);
-    merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings,
-                                      command_.dry_run ? nullptr : output_.get(), geometry);
+    merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings);
     report_.after = merged.box;
     report_.tally = merged.context.tally;
     report_.geometry_before = geometry.bounds();
