@@ -10,10 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "map/bounds.h"
 #include "map/exact_bounds.h"
