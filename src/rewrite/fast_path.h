@@ -307,7 +307,12 @@ inline const char* copy_to_stop(const char* p, const char* limit, bool lower, ch
 // A line of points and text in the world, without quotes, rewritten
 // without looking for its end first: its LF is met on the way (a CR before
 // it is copied as text).
-// `exact`, when given, takes the points as written.
+// `exact`, when given, takes the points as written. Whole-number points
+// widen a local copy, given back once the line is done: of the summary's
+// bounds, or with exact bounds of the integers noted for them (which join
+// the summary's once the block is done). Fractions, rare, then widen the
+// summary's bounds in place: the caller puts them back when the line is
+// left to the general route.
 // `face`, when given, takes the line's first three points as read, and
 // where they end.
 template <bool Turned, bool Exact>
@@ -323,11 +328,6 @@ template <bool Turned, bool Exact>
     char* const start = out.room(max_output);
     char* w = start;
     const char* p = begin;
-    // Whole-number points widen a local copy, given back once the line is
-    // done: of the summary's bounds, or with exact bounds of the integers
-    // noted for them (which join the summary's once the block is done).
-    // Fractions, rare, then widen the summary's bounds in place, which are
-    // put back when the line is left to the general route.
     bounds whole = Exact ? exact->integers : b;
     exact_sink* const noted = Exact ? exact : nullptr;
     // Under a mirror: where the second point and the space after it were
