@@ -227,8 +227,8 @@ void map_geometry::close_primitive()
     entity_has_brush_ = true;
     // A box square to the axes needs no corners, unless drawn.
     vec3d lo, hi;
-    const bool square =
-            !in_patch_ && !keep_outlines_ && (faces_.empty() ? square_box(planes_, lo, hi) : square_box(faces_, lo, hi));
+    const bool square = !in_patch_ && !keep_outlines_ &&
+                        (faces_.empty() ? square_box(planes_, lo, hi) : square_box(faces_, lo, hi));
     if (square && solid_box(lo, hi)) {
         if (relative_planes_)
             for (std::size_t a = 0; a < 3; ++a) lo[a] += entity_origin_[a], hi[a] += entity_origin_[a];

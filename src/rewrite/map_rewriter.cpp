@@ -138,8 +138,9 @@ line_report rewrite_whole_line(const line_parts& line, const rewrite_settings& s
 
 // A face line the fast route wrote, for the geometry: its points as read
 // when it is a brush's face (true), else its text.
-[[gnu::always_inline]] inline bool follow_face(const char* begin, const char* next, const fast_path::face_capture& capture,
-                 const map_context& context, map_geometry& geometry)
+[[gnu::always_inline]] inline bool follow_face(const char* begin, const char* next,
+                                               const fast_path::face_capture& capture, const map_context& context,
+                                               map_geometry& geometry)
 {
     if (capture.count >= 3 && context.depth >= 2) {
         geometry.note_face(capture.xyz);
