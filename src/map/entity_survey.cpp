@@ -1,5 +1,6 @@
 #include "map/entity_survey.h"
 
+#include "text/map_chars.h"
 #include "text/map_syntax.h"
 
 namespace {
@@ -28,11 +29,28 @@ void entity_survey::note_other_line(std::string_view line)
     }
     // A pair with text after it still says what the entity is.
     if (context_.depth != 1) return;
-    if (const std::optional<key_value_line> kv = read_leading_key_value(trimmed)) note(facts_, kv->key, kv->value);
+    const std::optional<key_value_line> kv = read_leading_key_value(trimmed);
+    if (!kv) return;
+    note(facts_, kv->key, kv->value);
+    if (!keep_class_.empty()) keys_.keys.push_back({std::string(kv->key), std::string(kv->value), lines_});
+}
+
+void entity_survey::opened()
+{
+    facts_ = entity_facts{};
+    keys_ = kept_entity{entities_.size(), lines_, 0, {}};
+}
+
+void entity_survey::closed()
+{
+    entities_.push_back(facts_);
+    if (keep_class_.empty() || (keys_.index != 0 && !same_letters(facts_.classname, keep_class_))) return;
+    keys_.close_line = lines_;
+    kept_.push_back(std::move(keys_));
 }
 
 std::vector<entity_facts> entity_survey::finish()
 {
-    if (context_.depth > 0) entities_.push_back(facts_);
+    if (context_.depth > 0) closed();
     return std::move(entities_);
 }

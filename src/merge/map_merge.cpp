@@ -73,20 +73,6 @@ std::string first_free(const std::string& name, const merge_survey& base, const 
     }
 }
 
-// Entries of a ';'-separated list, empty ones left out.
-std::vector<std::string> entries_of(const std::string& list)
-{
-    std::vector<std::string> entries;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find(';', start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) entries.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return entries;
-}
-
 const std::string* world_value(const merge_survey& s, const std::string& key)
 {
     for (const auto& [k, v] : s.world_keys)
@@ -208,11 +194,7 @@ merge_decisions decide_merge(const merge_survey& base, const merge_survey& in)
     for (const auto& [key, value] : in.world_keys) {
         const std::string* base_value = world_value(base, key);
         if (role_of(key, !base.version.empty()) == key_role::texture_collections) {
-            std::vector<std::string> merged = entries_of(base_value ? *base_value : std::string());
-            for (const std::string& entry : entries_of(value))
-                if (std::find(merged.begin(), merged.end(), entry) == merged.end()) merged.push_back(entry);
-            std::string list;
-            for (const std::string& entry : merged) list += (list.empty() ? "" : ";") + entry;
+            const std::string list = joined_list(base_value ? *base_value : std::string(), value);
             if (base_value && list != *base_value) d.collections[key] = list;
             if (!base_value) d.new_keys.emplace_back(key, list);
         } else if (!base_value) {
@@ -227,9 +209,15 @@ merge_decisions decide_merge(const merge_survey& base, const merge_survey& in)
     // brushes count on from BASE's.
     d.entity_shift = base.has_world && in.has_world ? base.entities - 1 : 0;
     d.world_brush_shift = base.has_world && in.has_world ? base.world_brushes : 0;
-    if (base.crlf_lines > 0 && base.lf_lines == 0) d.line_end = "\r\n";
-    if (base.lf_lines > 0 && base.crlf_lines == 0) d.line_end = "\n";
+    d.line_end = uniform_line_end(base);
     return d;
+}
+
+std::string uniform_line_end(const merge_survey& s)
+{
+    if (s.crlf_lines > 0 && s.lf_lines == 0) return "\r\n";
+    if (s.lf_lines > 0 && s.crlf_lines == 0) return "\n";
+    return {};
 }
 
 namespace {

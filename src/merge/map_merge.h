@@ -81,6 +81,9 @@ struct merge_decisions {
 
 merge_decisions decide_merge(const merge_survey& base, const merge_survey& in);
 
+// The map's line end where it keeps to one ("\n" or "\r\n"), else empty.
+std::string uniform_line_end(const merge_survey& s);
+
 struct merge_result {
     bool out_of_range = false;  // on in_line of IN
     std::int64_t in_line = 0;

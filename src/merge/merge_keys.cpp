@@ -1,6 +1,26 @@
 #include "merge/merge_keys.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "text/map_syntax.h"
+
+namespace {
+
+std::vector<std::string> entries_of(const std::string& list)
+{
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) entries.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+} // namespace
 
 key_role role_of(std::string_view key, bool plane_brushes)
 {
@@ -19,15 +39,6 @@ key_role role_of(std::string_view key, bool plane_brushes)
     return key_role::other;
 }
 
-std::string with_value(const key_value_line& kv, std::string_view value)
-{
-    const std::size_t begin = static_cast<std::size_t>(kv.value.data() - kv.line.data());
-    std::string line(kv.line.substr(0, begin));
-    line += value;
-    line += kv.line.substr(begin + kv.value.size());
-    return line;
-}
-
 std::optional<long long> numbered_comment(std::string_view line, std::string_view word)
 {
     std::string_view text = trim_line(line);
@@ -42,4 +53,14 @@ std::optional<long long> numbered_comment(std::string_view line, std::string_vie
         n = n * 10 + (c - '0');
     }
     return n;
+}
+
+std::string joined_list(const std::string& list, const std::string& more)
+{
+    std::vector<std::string> merged = entries_of(list);
+    for (const std::string& entry : entries_of(more))
+        if (std::find(merged.begin(), merged.end(), entry) == merged.end()) merged.push_back(entry);
+    std::string joined;
+    for (const std::string& entry : merged) joined += (joined.empty() ? "" : ";") + entry;
+    return joined;
 }

@@ -28,8 +28,9 @@ enum class key_role {
 //   texture_collections: wad, _wad
 key_role role_of(std::string_view key, bool plane_brushes);
 
-// The line with its value replaced, everything else as it was.
-std::string with_value(const key_value_line& kv, std::string_view value);
+// `list` with the entries of `more` it lacks, in order: texture
+// collections separated by ';', empty entries left out.
+std::string joined_list(const std::string& list, const std::string& more);
 
 // "// entity N" or "// brush N": the number, or nothing.
 std::optional<long long> numbered_comment(std::string_view line, std::string_view word);

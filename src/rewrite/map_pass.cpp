@@ -6,6 +6,7 @@
 #include "map/map_geometry.h"
 #include "platform/platform.h"
 #include "text/map_chars.h"
+#include "text/map_syntax.h"
 
 namespace {
 
@@ -70,6 +71,32 @@ pass_writer::pass_writer(const pass_settings& settings, pass_result& result)
 
 bool pass_writer::rewrite(padded_lines lines, bool written)
 {
+    while (splices_left() && !lines.empty()) {
+        const std::int64_t target = (*settings_.splices)[next_splice_].line;
+        if (target <= result_.context.lines) {
+            ++next_splice_; // a line already passed: nothing to put there now
+            continue;
+        }
+        // The lines before the splice's go as they are.
+        const std::string_view text = lines.text();
+        std::size_t at = 0;
+        for (std::int64_t n = result_.context.lines + 1; n < target && at < text.size(); ++n) {
+            const std::size_t nl = text.find('\n', at);
+            at = nl == std::string_view::npos ? text.size() : nl + 1;
+        }
+        if (at > 0 && !rewrite_unspliced(lines.first(at), written)) return false;
+        lines = lines.after(at);
+        if (lines.empty()) break;
+        const std::size_t nl = lines.text().find('\n');
+        const std::size_t size = nl == std::string_view::npos ? lines.text().size() : nl + 1;
+        if (!spliced_line(lines.text().substr(0, size), written)) return false;
+        lines = lines.after(size);
+    }
+    return rewrite_unspliced(lines, written);
+}
+
+bool pass_writer::rewrite_unspliced(padded_lines lines, bool written)
+{
     while (!lines.empty()) {
         line_report report;
         const std::size_t from = buffer_.size();
@@ -88,6 +115,63 @@ bool pass_writer::rewrite(padded_lines lines, bool written)
 
 bool pass_writer::rewrite_line(std::string_view line, bool written)
 {
+    return splice_next() ? spliced_line(line, written) : line_unspliced(line, written);
+}
+
+bool pass_writer::spliced_line(std::string_view line, bool written)
+{
+    const std::vector<line_splice>& splices = *settings_.splices;
+    const std::int64_t number = splices[next_splice_].line;
+    bool line_done = false;
+    for (; next_splice_ < splices.size() && splices[next_splice_].line == number; ++next_splice_) {
+        const line_splice& splice = splices[next_splice_];
+        if (splice.how == line_splice::kind::after && !line_done) {
+            if (!line_unspliced(line, written)) return false;
+            line_done = true;
+        }
+        switch (splice.how) {
+        case line_splice::kind::before:
+        case line_splice::kind::after:
+            if (written && !insert(splice)) return false;
+            break;
+        case line_splice::kind::set_value: {
+            const std::optional<key_value_line> kv = read_leading_key_value(line);
+            const std::string changed = kv ? with_value(*kv, splice.text) : std::string(line);
+            if (!line_unspliced(changed, written)) return false;
+            line_done = true;
+            break;
+        }
+        case line_splice::kind::drop:
+            if (!line_unspliced(line, false)) return false;
+            line_done = true;
+            break;
+        }
+    }
+    return line_done || line_unspliced(line, written);
+}
+
+// Inserted text is rewritten as the input is, standing at the input's line
+// for what is told of it, its entities' facts its own.
+bool pass_writer::insert(const line_splice& splice)
+{
+    rewrite_context& context = result_.context;
+    const std::int64_t line = context.lines, entities = context.tally.entities;
+    const std::vector<entity_facts>* known = rewrite_.entities;
+    rewrite_.entities = &splice.facts;
+    context.tally.entities = 0;
+    inserting_at_ = splice.how == line_splice::kind::before ? line + 1 : line;
+    const padded_copy copy(splice.text);
+    const bool written = rewrite_unspliced(copy.lines(), true);
+    inserted_entities_ += context.tally.entities;
+    context.lines = line;
+    context.tally.entities = entities;
+    rewrite_.entities = known;
+    inserting_at_ = 0;
+    return written;
+}
+
+bool pass_writer::line_unspliced(std::string_view line, bool written)
+{
     const std::size_t from = buffer_.size();
     const line_report report = ::rewrite_line(line, rewrite_, result_.context, measures_, buffer_);
     if (report.out_of_range) return end(pass_end::out_of_range);
@@ -99,7 +183,7 @@ bool pass_writer::rewrite_line(std::string_view line, bool written)
 bool pass_writer::after_rewrite(const line_report& report, std::size_t written_from, bool written)
 {
     if (!written) buffer_.truncate(written_from);
-    if (report.says_anything()) result_.warnings.add(report, result_.context.lines);
+    if (report.says_anything()) result_.warnings.add(report, inserting_at_ ? inserting_at_ : result_.context.lines);
     return (buffer_.size() < flush_size && settings_.output) || flush();
 }
 
@@ -111,6 +195,7 @@ bool pass_writer::copy(std::string_view text)
 
 void pass_writer::finish()
 {
+    result_.context.tally.entities += inserted_entities_;
     result_.warnings.at_end(result_.context);
     if (settings_.geometry) {
         settings_.geometry->finish();

@@ -19,6 +19,18 @@
 class exact_bounds;
 class map_geometry;
 
+// A change a pass makes at one line of its input, beside rewriting it:
+// text put before or after the line, or the line's key given a new value or
+// dropped. Inserted text is rewritten as the input is; `facts` are those of
+// the entities it holds, for the keys a turn changes.
+struct line_splice {
+    enum class kind { before, set_value, drop, after }; // in the order they apply at one line
+    std::int64_t line = 0;
+    kind how = kind::before;
+    std::string text; // before, after: whole lines; set_value: the key's new value
+    std::vector<entity_facts> facts;
+};
+
 struct pass_settings {
     rewrite_settings rewrite;
     output_sink* output = nullptr;    // where the map goes; none for a pass that only reads
@@ -30,6 +42,8 @@ struct pass_settings {
     // Hold each entity's lines until it closes, and learn what its keys mean
     // from them: for a turn of an input that cannot be read ahead.
     bool hold_entities = false;
+    // Changes at lines of the input, ordered by line and then by kind.
+    const std::vector<line_splice>* splices = nullptr;
 };
 
 enum class pass_end {
@@ -75,6 +89,17 @@ public:
     const rewrite_context& context() const { return result_.context; }
 
 private:
+    bool rewrite_unspliced(padded_lines lines, bool written);
+    bool line_unspliced(std::string_view line, bool written);
+    // Whether a splice is still to come, and whether it is at the next line.
+    bool splices_left() const { return settings_.splices && next_splice_ < settings_.splices->size(); }
+    bool splice_next() const
+    {
+        return splices_left() && (*settings_.splices)[next_splice_].line == result_.context.lines + 1;
+    }
+    // The next line, which has splices: they and the line, in their order.
+    bool spliced_line(std::string_view line, bool written);
+    bool insert(const line_splice& splice);
     bool end(pass_end how);
     bool after_rewrite(const line_report& report, std::size_t written_from, bool written);
     bool hand_over();
@@ -85,6 +110,9 @@ private:
     rewrite_settings rewrite_;
     rewrite_measures measures_;
     byte_buffer buffer_;
+    std::size_t next_splice_ = 0;
+    std::int64_t inserting_at_ = 0;   // while inserted text is rewritten: the input's line it stands at
+    std::int64_t inserted_entities_ = 0;
 };
 
 // Reads the input to its end (or to the first failure). Read errors are the

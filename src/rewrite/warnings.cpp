@@ -44,12 +44,12 @@ void run_warnings::at_end(const map_context& context)
     outer_open_line = context.outer_open_line;
 }
 
-namespace {
-
 std::string counted(std::int64_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
+
+namespace {
 
 warning_entry kept_entry(const run_warnings& w)
 {

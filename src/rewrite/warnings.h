@@ -64,5 +64,8 @@ struct warning_entry {
 // Every warning the run has, in the order they are printed.
 std::vector<warning_entry> warning_entries(const run_warnings& warnings);
 
+// "1 face", "2 faces".
+std::string counted(std::int64_t n, const char* one, const char* many);
+
 // The run's warning lines, line ends included; empty when there is nothing to say.
 std::string warning_message(const run_warnings& warnings);

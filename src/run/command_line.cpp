@@ -139,6 +139,7 @@ struct option_reader {
         case option_id::keep_case: c.keep_case = true; return true;
         case option_id::texture_lock: c.texture_lock = true; return true;
         case option_id::dry_run: c.dry_run = true; return true;
+        case option_id::bake: c.bake = true; return true;
         case option_id::json: c.json = true; return true;
         case option_id::version: version = true; return true;
         case option_id::help: help = true; return true;

@@ -21,6 +21,7 @@ struct command_line {
     std::optional<std::int32_t> center_grid; // --center[=GRID]
     std::optional<std::int32_t> limit;       // --limit=N
     bool dry_run = false;
+    bool bake = false; // --bake: prefab entities resolved into the map
     bool json = false;
     std::string plan_path; // --plan=FILE.svg, or empty
     std::string base_path; // --into=BASE.map, or empty

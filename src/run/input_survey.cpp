@@ -5,12 +5,13 @@
 void input_survey::lines_read(std::string_view lines)
 {
     // One loop for what is asked, so that no line asks again.
-    if (needs_.entities && needs_.axis_rule)
+    const bool entities = needs_.entities || needs_.prefabs;
+    if (entities && needs_.axis_rule)
         for_each_line(lines, [this](std::string_view line) {
             entities_.note_line(line);
             axis_rule_.note_line(line);
         });
-    else if (needs_.entities)
+    else if (entities)
         for_each_line(lines, [this](std::string_view line) { entities_.note_line(line); });
     else if (needs_.axis_rule)
         for_each_line(lines, [this](std::string_view line) { axis_rule_.note_line(line); });
@@ -19,7 +20,7 @@ void input_survey::lines_read(std::string_view lines)
 bool read_survey(platform::file& input, input_survey& survey, std::string& error)
 {
     line_reader reader(input);
-    const bool listening = survey.needs().entities || survey.needs().axis_rule;
+    const bool listening = survey.needs().entities || survey.needs().axis_rule || survey.needs().prefabs;
     while (std::optional<padded_lines> block = reader.next_lines()) {
         if (survey.needs().geometry) survey.geometry.note_lines(*block);
         if (listening) survey.lines_read(block->text());

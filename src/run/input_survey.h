@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bake/prefab_bake.h"
 #include "io/line_reader.h"
 #include "map/entity_survey.h"
 #include "map/map_geometry.h"
@@ -17,7 +18,8 @@ struct survey_needs {
     bool geometry = false;  // --center, --about=center, --beside
     bool entities = false;  // a turn: what an entity's keys mean may depend on keys after them
     bool axis_rule = false; // --texture-lock without --axis-rule
-    bool any() const { return geometry || entities || axis_rule; }
+    bool prefabs = false;   // --bake: the keys of the world and of every prefab entity, with their lines
+    bool any() const { return geometry || entities || axis_rule || prefabs; }
 };
 
 // Follows a reading of the input and keeps what the needs ask for. The
@@ -25,13 +27,18 @@ struct survey_needs {
 // the rest listens to every line.
 class input_survey : public line_listener {
 public:
-    explicit input_survey(const survey_needs& needs) : needs_(needs) {}
+    explicit input_survey(const survey_needs& needs) : needs_(needs)
+    {
+        if (needs.prefabs) entities_.keep_keys(prefab_classname);
+    }
 
     void lines_read(std::string_view lines) override;
     const survey_needs& needs() const { return needs_; }
     // The facts of every entity (empty unless asked for); call once, at the end.
     std::vector<entity_facts> entities() { return entities_.finish(); }
     axis_rule classic_axes() const { return axis_rule_.rule(); }
+    // The keys of the world and of the prefab entities (after entities()).
+    const std::vector<kept_entity>& prefabs() const { return entities_.kept(); }
 
     map_geometry geometry;
 

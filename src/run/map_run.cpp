@@ -14,6 +14,7 @@ run_report report_for(const command_line& command)
     report.plan_path = command.plan_path;
     report.offsets_given = report.offsets_applied = report.translation = command.offsets;
     report.limit = command.limit;
+    report.bake = command.bake;
     return report;
 }
 
@@ -176,6 +177,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     main.output = command_.dry_run ? nullptr : output_.get();
     main.geometry = wants_geometry() ? &geometry : nullptr;
     main.hold_entities = !settings.move.turn.identity() && !settings.entities;
+    main.splices = &bake_.splices;
     const pass_result moved = run_pass(reader, main);
     report_.after = moved.box;
     report_.tally = moved.context.tally;
@@ -224,7 +226,7 @@ std::string plan_clash(const command_line& command, bool map_on_stdout)
 bool map_run::survey(platform::file& input, input_survey& survey, merge_survey& in)
 {
     std::string error;
-    if (!command_.base_path.empty()) {
+    if (!command_.base_path.empty() || command_.bake) {
         line_reader reader(input);
         in = survey_for_merge(reader, survey.needs().geometry ? &survey.geometry : nullptr, false, &survey);
         error = reader.error();
@@ -239,6 +241,33 @@ bool map_run::survey(platform::file& input, input_survey& survey, merge_survey& 
     if (error.empty()) return true;
     fail("cannot read input '" + command_.input_path + "': " + error);
     return false;
+}
+
+// The prefab entities the survey found, planned for the write: each
+// prefab read, placed and split. False, having failed, when one cannot be.
+bool map_run::bake(const input_survey& found, const merge_survey& in)
+{
+    const bake_source map{command_.input_path, input_name(command_.input_path), &found.prefabs(), &in,
+                          {command_.input_path}};
+    const prefab_opener open = [this](const std::string& path, platform::file& file, std::string& why) {
+        platform::file_state state;
+        return system_.open_input(path, "prefab", file, state, why);
+    };
+    std::string error;
+    if (!plan_bake(map, open, bake_, error)) {
+        fail(error);
+        return false;
+    }
+    for (const auto& [index, classname] : bake_.classnames) {
+        if (index >= entities_.size()) continue;
+        entities_[index].classname = classname;
+        entities_[index].light = classname.starts_with("light");
+    }
+    for (const baked_entity& b : bake_.baked)
+        system_.print_err("mapshift: baked '" + b.file + "' at line " + std::to_string(b.line) + ": " +
+                          counted(b.pieces, "piece", "pieces") + ", " + counted(b.entities, "entity", "entities") + "\n");
+    report_.baked = bake_.baked;
+    return true;
 }
 
 int map_run::run()
@@ -260,14 +289,15 @@ int map_run::run()
     input_survey found(plan.survey);
     merge_survey in;
     if (!survey(input, found, in)) return status_;
+    entities_ = found.entities();
+    if (command_.bake && !bake(found, in)) return status_;
+    geometry_bounds found_bounds = found.geometry.bounds();
+    found_bounds.include(bake_.added);
     rewrite_settings settings{{command_.offsets}, command_.keep_case, command_.texture_lock};
-    if (!place(found.geometry.bounds(), settings)) return status_;
+    if (!place(found_bounds, settings)) return status_;
     // Keys that hold directions turn with the map; what a key means may
     // depend on keys after it, which the survey has read.
-    if (plan.survey.entities) {
-        entities_ = found.entities();
-        settings.entities = &entities_;
-    }
+    if (plan.survey.entities) settings.entities = &entities_;
     if (command_.classic_axes) settings.classic_axes = *command_.classic_axes;
     else if (plan.survey.axis_rule) settings.classic_axes = found.classic_axes();
     if (plan.limit_first && !check_limit_first(input, settings)) {
@@ -276,6 +306,6 @@ int map_run::run()
         return fail(exit_beyond_limit,
                     limit_message(input_name(command_.input_path), *report_.breach, *command_.limit));
     }
-    if (!command_.base_path.empty()) return merge(input, input_before, settings, in, found.geometry.bounds());
+    if (!command_.base_path.empty()) return merge(input, input_before, settings, in, found_bounds);
     return move(input, input_before, settings);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bake/prefab_bake.h"
 #include "io/line_reader.h"
 #include "io/run_system.h"
 #include "map/bounds.h"
@@ -51,6 +52,7 @@ public:
 
 private:
     bool survey(platform::file& input, input_survey& survey, merge_survey& in);
+    bool bake(const input_survey& found, const merge_survey& in);
     bool place(const geometry_bounds& found, rewrite_settings& settings);
     bool fail_turn(const int_triple& about);
     bool turned_in_place(const turn_matrix& turn, const geometry_bounds& b, geometry_bounds& turned);
@@ -151,4 +153,5 @@ private:
     int status_ = 0; // how the run ended, once it has
     int_triple about_; // the point turns go about
     std::vector<entity_facts> entities_; // what turning keys must know of each entity
+    bake_plan bake_; // --bake: what the write puts in the map
 };

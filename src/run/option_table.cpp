@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<option_spec, 15> options{{
+constexpr std::array<option_spec, 16> options{{
     {option_id::texture_lock, "--texture-lock", "", false, false, "--texture-lock",
      "change each face's texture offsets so that its texture\n"
      "moves with it instead of sliding across it"},
@@ -55,6 +55,12 @@ constexpr std::array<option_spec, 15> options{{
      "write BASE with the moved map merged into it: its world\n"
      "brushes join BASE's world, its entities follow BASE's,\n"
      "and names they share are renamed (both read twice)"},
+    {option_id::bake, "--bake", "", false, false, "--bake",
+     "resolve prefab entities (misc_external_map) into the\n"
+     "map: each gets its prefab's brushes and patches, placed\n"
+     "exactly by its keys with textures locked, and the\n"
+     "prefab's point entities follow it, names kept apart.\n"
+     "Reads the input twice, so not for standard input"},
     {option_id::help, "--help", "-h", false, false, "-h, --help", "show this help"},
     {option_id::version, "--version", "", false, false, "--version", "show the version"},
 }};

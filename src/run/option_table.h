@@ -21,6 +21,7 @@ enum class option_id {
     about,
     beside,
     into,
+    bake,
     help,
     version,
 };

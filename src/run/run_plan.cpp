@@ -5,6 +5,7 @@ namespace {
 // The first reason the input must be read more than once, or empty.
 std::string_view needs_file(const command_line& command, bool map_on_stdout)
 {
+    if (command.bake) return "--bake reads the input twice (once to find its prefab entities)";
     if (!command.base_path.empty()) return "--into reads the map to merge twice (once to learn its names)";
     if (command.center_grid) return "--center reads the input twice to find its centre";
     if (command.limit && map_on_stdout) return "--limit reads the input twice when the map goes to standard output";
@@ -22,6 +23,7 @@ run_plan plan_run(const command_line& command, bool map_on_stdout, bool input_is
     // Standard input is read once: a turn keeps the keys it cannot read
     // ahead for, and texture lock takes the largest-component rule.
     plan.survey.entities = !command.turn.identity() && input_is_file;
+    plan.survey.prefabs = command.bake;
     plan.survey.axis_rule = command.texture_lock && !command.classic_axes && input_is_file;
     plan.limit_first = command.limit && map_on_stdout;
     return plan;

@@ -120,6 +120,20 @@ std::string merge_json(const run_report& r, const turn_matrix& turn)
            "}}";
 }
 
+// The prefab entities baked, or null without --bake.
+std::string baked_json(const run_report& r, bool bake)
+{
+    if (!bake) return "\"baked\":null";
+    std::string j = "\"baked\":[";
+    for (std::size_t i = 0; i < r.baked.size(); ++i) {
+        const baked_entity& b = r.baked[i];
+        j += (i ? ",{" : "{") + std::string("\"line\":") + std::to_string(b.line) + ",\"file\":" + quoted(b.file) +
+             ",\"matrix\":" + matrix_json(b.placement.turn) + ",\"origin\":" + triple(b.placement.offsets) +
+             ",\"pieces\":" + std::to_string(b.pieces) + ",\"entities\":" + std::to_string(b.entities) + "}";
+    }
+    return j + "]";
+}
+
 // Where the map went: offsets, the transform, the bounds before and after.
 std::string placing_json(const run_report& r, const turn_matrix& turn)
 {
@@ -157,6 +171,7 @@ std::string report_json(const run_report& r)
          ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +
          ",\"locked_faces\":" + std::to_string(r.tally.locked_faces) + "}";
     j.append(",").append(warnings_json(r)).append(",").append(limit_json(r)).append(",").append(merge_json(r, turn));
+    j.append(",").append(baked_json(r, r.bake));
     j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
     j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";
     return j;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bake/prefab_bake.h"
 #include "map/bounds.h"
 #include "map/exact_bounds.h"
 #include "map/geometry_bounds.h"
@@ -51,6 +52,8 @@ struct run_report {
     exact_bounds base_exact;
     geometry_bounds base_geometry;
     std::vector<std::pair<std::string, std::string>> renames;
+    bool bake = false;               // --bake was given
+    std::vector<baked_entity> baked; // what it baked
     std::int64_t overlapping = 0; // pieces of the moved map that overlap the base map's
     geometry_bounds overlap_box;
     int exit_status = 0;

@@ -40,6 +40,15 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_sign(char c) { return c == '+' || c == '-'; }
 inline char lower_ascii(char c) { return static_cast<unsigned char>(c - 'A') < 26 ? static_cast<char>(c + 32) : c; }
 
+// Whether two texts are the same but for ASCII case.
+inline bool same_letters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+    return true;
+}
+
 inline const char* skip_space(const char* p, const char* end)
 {
     while (p < end && is_space(*p)) ++p;

@@ -73,3 +73,12 @@ std::optional<key_value_line> read_key_value(std::string_view line)
     if (kv && !trim_line(kv->rest).empty()) return std::nullopt;
     return kv;
 }
+
+std::string with_value(const key_value_line& kv, std::string_view value)
+{
+    const std::size_t begin = static_cast<std::size_t>(kv.value.data() - kv.line.data());
+    std::string line(kv.line.substr(0, begin));
+    line += value;
+    line += kv.line.substr(begin + kv.value.size());
+    return line;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "text/decimal.h"
@@ -38,3 +39,5 @@ struct key_value_line {
 std::optional<key_value_line> read_leading_key_value(std::string_view line);
 // A line that is nothing but the pair.
 std::optional<key_value_line> read_key_value(std::string_view line);
+// The line with its value replaced, everything else as it was.
+std::string with_value(const key_value_line& kv, std::string_view value);

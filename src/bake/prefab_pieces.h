@@ -1,0 +1,28 @@
+#pragma once
+
+// A placed prefab's text, split as a bake puts it in the map: the brushes
+// and patches of all its entities go into the prefab entity, its point
+// entities after it, and its world's texture collections join the map's.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct prefab_pieces {
+    std::string pieces; // every brush and patch block, with its braces
+    std::int64_t piece_count = 0;
+    std::vector<std::string> entities; // each point entity's lines, braces included
+    std::map<std::string, std::string> collections; // the world's wad and _wad lists
+};
+
+// Splits the text. False, with `why` set, for a Version map's brush entity
+// whose brushes stand relative to its origin: they cannot leave it as they are.
+bool split_prefab(std::string_view text, bool versioned, prefab_pieces& split, std::string& why);
+
+// Renames the names the entities give that `taken` holds (names in use
+// around them) to the first free "name_N", their references following, and
+// adds the names they end with to `taken`.
+void rename_apart(std::vector<std::string>& entities, bool versioned, std::set<std::string>& taken);

@@ -1,0 +1,327 @@
+// Baking prefab entities (--bake), end to end: what a baked entity gets is
+// its prefab as the tool's own --rotate, --mirror and offsets place it, with
+// textures locked.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tool_runner.h"
+
+namespace fs = std::filesystem;
+using strings = std::vector<std::string>;
+
+namespace {
+
+// A box brush of each form from (x, y, z) to (x + s, y + s, z + s), with
+// texture fields that are not all plain.
+std::string brush(const std::string& form, int x, int y, int z, int s)
+{
+    auto point = [](int a, int b, int c) {
+        return std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
+    };
+    if (form == "planes") {
+        std::string text = "{\nbrushDef3\n{\n";
+        const char* normals[] = {"-1 0 0", "0 -1 0", "0 0 -1", "1 0 0", "0 1 0", "0 0 1"};
+        const int d[] = {x, y, z, -(x + s), -(y + s), -(z + s)};
+        for (int i = 0; i < 6; ++i)
+            text += std::string("( ") + normals[i] + " " + std::to_string(d[i]) +
+                    " ) ( ( 0.0625 0 8 ) ( 0 0.0625 4 ) ) \"textures/stone\" 0 0 0\n";
+        return text + "}\n}\n";
+    }
+    const int X = x + s, Y = y + s, Z = z + s;
+    const strings faces[] = {{point(x, y, z), point(x, y + 1, z), point(x, y, z + 1)},
+                             {point(x, y, z), point(x, y, z + 1), point(x + 1, y, z)},
+                             {point(x, y, z), point(x + 1, y, z), point(x, y + 1, z)},
+                             {point(X, Y, Z), point(X, Y + 1, Z), point(X + 1, Y, Z)},
+                             {point(X, Y, Z), point(X + 1, Y, Z), point(X, Y, Z + 1)},
+                             {point(X, Y, Z), point(X, Y, Z + 1), point(X, Y + 1, Z)}};
+    std::string text = form == "primitives" ? "{\nbrushDef\n{\n" : "{\n";
+    for (const strings& f : faces) {
+        text += "( " + f[0] + " ) ( " + f[1] + " ) ( " + f[2] + " ) ";
+        if (form == "primitives") text += "( ( 0.0625 0 8 ) ( 0 0.0625 4 ) ) stone 0 0 0\n";
+        else if (form == "axis") text += "stone [ 1 0 0 8 ] [ 0 -1 0 4 ] 0 0.5 0.5\n";
+        else text += "stone 8 4 0 0.5 0.5 0 0 0\n";
+    }
+    return text + (form == "primitives" ? "}\n}\n" : "}\n");
+}
+
+std::string patch()
+{
+    return "{\npatchDef2\n{\nrock\n( 3 3 0 0 0 )\n(\n( ( 0 0 64 0 0 ) ( 16 0 64 0.5 0 ) ( 32 0 64 1 0 ) )\n"
+           "( ( 0 16 72 0 0.5 ) ( 16 16 72 0.5 0.5 ) ( 32 16 72 1 0.5 ) )\n"
+           "( ( 0 32 64 0 1 ) ( 16 32 64 0.5 1 ) ( 32 32 64 1 1 ) )\n)\n}\n}\n";
+}
+
+std::string header(const std::string& form) { return form == "planes" ? "Version 2\n" : ""; }
+
+// A prefab: world brushes (and a patch where the form has them), a named
+// light and a trigger that targets it, and a func_detail with a brush.
+std::string prefab(const std::string& form)
+{
+    const std::string name = form == "planes" ? "name" : "targetname";
+    std::string map = header(form) + "{\n\"classname\" \"worldspawn\"\n\"wad\" \"base.wad;props.wad\"\n";
+    map += brush(form, 0, 0, 0, 32) + brush(form, 8, 8, 32, 16);
+    if (form == "classic" || form == "primitives") map += patch();
+    map += "}\n{\n\"classname\" \"light\"\n\"origin\" \"16 16 96\"\n\"" + name + "\" \"lamp\"\n\"angle\" \"90\"\n}\n";
+    map += "{\n\"classname\" \"trigger_relay\"\n\"origin\" \"4 4 4\"\n\"target\" \"lamp\"\n}\n";
+    map += "{\n\"classname\" \"func_detail\"\n" + brush(form, 0, 0, 48, 8) + "}\n";
+    return map;
+}
+
+// A base map whose entities after its world are given.
+std::string base_map(const std::string& form, const std::string& entities)
+{
+    return header(form) + "{\n\"classname\" \"worldspawn\"\n\"wad\" \"base.wad\"\n" + brush(form, -64, -64, -16, 128) +
+           "}\n" + entities;
+}
+
+std::string instance(const std::string& keys)
+{
+    return "{\n\"classname\" \"misc_external_map\"\n\"_external_map\" \"prefab.map\"\n" + keys + "}\n";
+}
+
+// A map's top-level entities, each as its lines.
+std::vector<strings> entities_of(const std::string& map)
+{
+    std::vector<strings> entities;
+    std::istringstream lines(map);
+    std::string line;
+    int depth = 0;
+    while (std::getline(lines, line)) {
+        if (line == "{" && depth++ == 0) entities.emplace_back();
+        if (depth > 0) entities.back().push_back(line);
+        if (line == "}") --depth;
+    }
+    return entities;
+}
+
+// The lines of an entity's brushes and patches, braces included.
+strings pieces_of(const strings& entity)
+{
+    strings pieces;
+    int depth = 0;
+    for (const std::string& line : entity) {
+        if (line == "{") ++depth;
+        if (depth >= 2) pieces.push_back(line);
+        if (line == "}") --depth;
+    }
+    return pieces;
+}
+
+// The entity's lines outside its pieces.
+strings keys_of(const strings& entity)
+{
+    strings keys;
+    int depth = 0;
+    for (const std::string& line : entity) {
+        const int before = depth;
+        if (line == "{") ++depth;
+        if (line == "}") --depth;
+        if (before <= 1 && depth <= 1) keys.push_back(line);
+    }
+    return keys;
+}
+
+class bake : public testing::Test {
+protected:
+    std::string path(const std::string& name) const { return utf8(dir / name); }
+
+    // The prefab placed as the tool places a map: every piece of its entities, in order.
+    strings placed(const strings& options, const std::string& x, const std::string& y, const std::string& z)
+    {
+        strings args{"--texture-lock"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {path("prefab.map"), path("placed.map"), x, y, z});
+        const tool_result r = run_tool(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        strings pieces;
+        for (const strings& entity : entities_of(read_file(path("placed.map")))) {
+            const strings p = pieces_of(entity);
+            pieces.insert(pieces.end(), p.begin(), p.end());
+        }
+        EXPECT_GT(pieces.size(), 20u);
+        return pieces;
+    }
+
+    scratch_dir dir;
+};
+
+struct placement_case {
+    std::string keys;      // the prefab entity's keys besides classname and _external_map
+    strings options;       // the tool's own options that place a map the same way
+    std::string x, y, z;   // and its offsets
+};
+
+TEST_F(bake, each_face_form_and_placement_gets_the_prefab_as_the_tool_places_it)
+{
+    const placement_case cases[] = {
+        {"\"origin\" \"32 -16 8\"\n", {}, "32", "-16", "8"},
+        {"\"_external_map_angles\" \"0 90 0\"\n\"origin\" \"32 -16 8\"\n", {"--rotate=z:90"}, "32", "-16", "8"},
+        {"\"_external_map_angle\" \"180\"\n", {"--rotate=z:180"}, "0", "0", "0"},
+        {"\"_external_map_angles\" \"0 -90 0\"\n", {"--rotate=z:270"}, "0", "0", "0"},
+        {"\"_external_map_angles\" \"0 0 0\"\n\"_external_map_angle\" \"90\"\n", {"--rotate=z:90"}, "0", "0", "0"},
+        {"\"_external_map_angles\" \"90 0 0\"\n", {"--rotate=y:90"}, "0", "0", "0"},
+        {"\"_external_map_angles\" \"0 0 90\"\n\"origin\" \"0 0 -64\"\n", {"--rotate=x:90"}, "0", "0", "-64"},
+        {"\"_external_map_angles\" \"90 270 180\"\n",
+         {"--rotate=x:180", "--rotate=y:90", "--rotate=z:270"}, "0", "0", "0"},
+        {"\"_external_map_scale\" \"-1\"\n", {"--mirror=x", "--mirror=y", "--mirror=z"}, "0", "0", "0"},
+        {"\"_external_map_scale\" \"1 -1 1\"\n\"origin\" \"-8 8 0\"\n", {"--mirror=y"}, "-8", "8", "0"},
+        {"\"_external_map_scale\" \"-1 1 1\"\n\"_external_map_angles\" \"0 90 0\"\n",
+         {"--mirror=x", "--rotate=z:90"}, "0", "0", "0"},
+        {"\"_external_map_scale\" \"0\"\n\"origin\" \"1 2 3\"\n", {}, "1", "2", "3"},
+    };
+    for (const std::string form : {"classic", "axis", "primitives", "planes"}) {
+        write_file(path("prefab.map"), prefab(form));
+        for (const placement_case& c : cases) {
+            const std::string where = form + ": " + c.keys;
+            write_file(path("base.map"), base_map(form, instance(c.keys)));
+            const tool_result r = run_tool({"--bake", path("base.map"), path("out.map"), "0", "0", "0"});
+            ASSERT_EQ(r.status, 0) << where << r.err;
+            const std::vector<strings> out = entities_of(read_file(path("out.map")));
+            ASSERT_EQ(out.size(), 4u) << where; // the world, the baked entity, the light, the trigger
+            EXPECT_EQ(pieces_of(out[1]), placed(c.options, c.x, c.y, c.z)) << where;
+            // The point entities follow, placed as the tool places them.
+            const std::vector<strings> alone = entities_of(read_file(path("placed.map")));
+            EXPECT_EQ(out[2], alone[1]) << where;
+            EXPECT_EQ(out[3], alone[2]) << where;
+            // The world's wad list gains the prefab's.
+            EXPECT_EQ(out[0][2], "\"wad\" \"base.wad;props.wad\"") << where;
+        }
+    }
+}
+
+TEST_F(bake, the_entity_becomes_the_one_it_stands_for)
+{
+    write_file(path("prefab.map"), prefab("classic"));
+    write_file(path("base.map"),
+               base_map("classic", "{\n\"classname\" \"Misc_External_Map\"\n\"_external_map\" \"prefab.map\"\n"
+                                   "\"_external_map_classname\" \"func_wall\"\n\"targetname\" \"wall\"\n"
+                                   "\"origin\" \"64 0 0\"\n\"_external_map_angle\" \"90\"\n}\n"));
+    const tool_result r = run_tool({"--bake", path("base.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<strings> out = entities_of(read_file(path("out.map")));
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(keys_of(out[1]), (strings{"{", "\"classname\" \"func_wall\"", "\"targetname\" \"wall\"",
+                                        "\"origin\" \" 0 0 0 \"", "}"}));
+    EXPECT_NE(r.err.find("baked '" + path("prefab.map") + "' at line 13: 4 pieces, 2 entities"), std::string::npos)
+        << r.err;
+    // Without _external_map_classname the pieces form a func_group.
+    write_file(path("base.map"), base_map("classic", instance("")));
+    ASSERT_EQ(run_tool({"--bake", path("base.map"), path("out.map"), "0", "0", "0"}).status, 0);
+    EXPECT_EQ(entities_of(read_file(path("out.map")))[1][1], "\"classname\" \"func_group\"");
+}
+
+TEST_F(bake, each_instance_keeps_its_own_names_and_references)
+{
+    write_file(path("prefab.map"), prefab("classic"));
+    // The base map names a "lamp" of its own, and refers to it.
+    const std::string own = "{\n\"classname\" \"light\"\n\"origin\" \"0 0 0\"\n\"targetname\" \"lamp\"\n}\n"
+                            "{\n\"classname\" \"trigger_once\"\n\"target\" \"lamp\"\n}\n";
+    write_file(path("base.map"), base_map("classic", own + instance("\"origin\" \"256 0 0\"\n") +
+                                                         instance("\"origin\" \"512 0 0\"\n")));
+    const tool_result r = run_tool({"--bake", "--json", path("base.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<strings> out = entities_of(read_file(path("out.map")));
+    ASSERT_EQ(out.size(), 9u);
+    EXPECT_EQ(out[1][3], "\"targetname\" \"lamp\"");
+    EXPECT_EQ(out[2][2], "\"target\" \"lamp\"");
+    // Each instance: its baked entity, then its light and the trigger that targets that light.
+    EXPECT_EQ(out[4][3], "\"targetname\" \"lamp_2\"");
+    EXPECT_EQ(out[5][3], "\"target\" \"lamp_2\"");
+    EXPECT_EQ(out[7][3], "\"targetname\" \"lamp_3\"");
+    EXPECT_EQ(out[8][3], "\"target\" \"lamp_3\"");
+    EXPECT_NE(r.out.find("\"baked\":[{\"line\":" ), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"matrix\":[[1,0,0],[0,1,0],[0,0,1]],\"origin\":[512,0,0],\"pieces\":4,\"entities\":2}]"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"entities\":9,"), std::string::npos) << r.out;
+}
+
+TEST_F(bake, prefabs_inside_prefabs_bake_as_the_prefab_baked_first)
+{
+    fs::create_directories(dir / "parts");
+    write_file(dir / "parts" / "prefab.map", prefab("classic"));
+    // The outer prefab names the inner one beside itself, turned.
+    const std::string outer = base_map("classic", instance("\"origin\" \"0 0 128\"\n\"_external_map_angle\" \"90\"\n"));
+    write_file(dir / "parts" / "outer.map", outer);
+    const std::string outer_instance = "{\n\"classname\" \"misc_external_map\"\n\"_external_map\" \"parts/outer.map\"\n"
+                                       "\"_external_map_angles\" \"0 0 90\"\n\"origin\" \"8 8 8\"\n}\n";
+    write_file(path("base.map"), base_map("classic", outer_instance));
+    const tool_result r = run_tool({"--bake", path("base.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The same as baking the outer prefab on its own, then the map with it.
+    ASSERT_EQ(run_tool({"--bake", utf8(dir / "parts" / "outer.map"), utf8(dir / "parts" / "flat.map"), "0", "0", "0"})
+                  .status,
+              0);
+    std::string flat = read_file(path("base.map"));
+    flat.replace(flat.find("parts/outer.map"), 15, "parts/flat.map");
+    write_file(path("flat_base.map"), flat);
+    ASSERT_EQ(run_tool({"--bake", path("flat_base.map"), path("flat_out.map"), "0", "0", "0"}).status, 0);
+    EXPECT_EQ(read_file(path("out.map")), read_file(path("flat_out.map")));
+    EXPECT_EQ(entities_of(read_file(path("out.map"))).size(), 4u);
+}
+
+TEST_F(bake, bake_then_move_is_the_move_of_the_baked_map)
+{
+    write_file(path("prefab.map"), prefab("classic"));
+    write_file(path("base.map"), base_map("classic", instance("\"origin\" \"32 0 0\"\n\"_external_map_angle\" \"90\"\n")));
+    ASSERT_EQ(run_tool({"--bake", path("base.map"), path("baked.map"), "0", "0", "0"}).status, 0);
+    const strings moves[] = {{"100", "-20", "4"}, {"--rotate=z:90", "--texture-lock", "8", "8", "0"},
+                             {"--center", "0", "0", "0"}, {"--mirror=x", "--about=center", "0", "0", "0"}};
+    for (const strings& move : moves) {
+        strings both{"--bake"}, after;
+        both.insert(both.end(), move.begin(), move.end() - 3);
+        after.insert(after.end(), move.begin(), move.end() - 3);
+        both.insert(both.end(), {path("base.map"), path("both.map")});
+        after.insert(after.end(), {path("baked.map"), path("after.map")});
+        both.insert(both.end(), move.end() - 3, move.end());
+        after.insert(after.end(), move.end() - 3, move.end());
+        const tool_result one = run_tool(both), two = run_tool(after);
+        ASSERT_EQ(one.status, 0) << one.err;
+        ASSERT_EQ(two.status, 0) << two.err;
+        EXPECT_EQ(read_file(path("both.map")), read_file(path("after.map"))) << move[0];
+        EXPECT_EQ(one.out, two.out) << move[0]; // the summary line
+    }
+}
+
+TEST_F(bake, what_cannot_be_baked_exactly_is_refused_naming_the_line)
+{
+    write_file(path("prefab.map"), prefab("classic"));
+    write_file(path("loop.map"), base_map("classic", "{\n\"classname\" \"misc_external_map\"\n"
+                                                     "\"_external_map\" \"loop.map\"\n}\n"));
+    write_file(path("axis.map"), prefab("axis"));
+    struct refusal {
+        std::string entity;
+        std::string message;
+    } cases[] = {
+        {instance("\"_external_map_angles\" \"0 45 0\"\n"),
+         "base.map:13: _external_map_angles \"0 45 0\" holds an angle that is not a multiple of 90 degrees"},
+        {instance("\"_external_map_angle\" \"90.5\"\n"), "base.map:13: _external_map_angle \"90.5\" is not a multiple"},
+        {instance("\"_external_map_scale\" \"2\"\n"), "base.map:13: _external_map_scale \"2\": only scales of 1 and -1"},
+        {instance("\"_external_map_scale\" \"1 1\"\n"), "is not one number or three"},
+        {instance("\"origin\" \"0.5 0 0\"\n"), "base.map:13: origin \"0.5 0 0\" is not three whole numbers"},
+        {"{\n\"classname\" \"misc_external_map\"\n\"_external_map\" \"missing.map\"\n}\n",
+         "base.map:13: cannot open prefab 'missing.map'"},
+        {"{\n\"classname\" \"misc_external_map\"\n}\n", "base.map:13: the prefab entity names no map file"},
+        {"{\n\"classname\" \"misc_external_map\"\n\"_external_map\" \"loop.map\"\n}\n",
+         "is baked into itself"},
+        {"{\n\"classname\" \"misc_external_map\"\n\"_external_map\" \"axis.map\"\n}\n",
+         "cannot bake maps of different forms"},
+    };
+    for (const refusal& c : cases) {
+        write_file(path("base.map"), base_map("classic", c.entity));
+        write_file(path("out.map"), "kept\n");
+        const tool_result r = run_tool({"--bake", path("base.map"), path("out.map"), "0", "0", "0"});
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(path("out.map")), "kept\n") << c.message;
+    }
+    // Standard input cannot be read twice.
+    tool_options piped;
+    piped.input = base_map("classic", instance(""));
+    const tool_result r = run_tool({"--bake", "-", path("out.map"), "0", "0", "0"}, piped);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--bake reads the input twice"), std::string::npos) << r.err;
+}
+
+} // namespace
