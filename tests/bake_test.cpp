@@ -55,7 +55,9 @@ std::string patch()
 std::string header(const std::string& form) { return form == "planes" ? "Version 2\n" : ""; }
 
 // A prefab: world brushes (and a patch where the form has them), a named
-// light and a trigger that targets it, and a func_detail with a brush.
+// light and a trigger that targets it, and a func_detail with a brush. A
+// Version map also has a brush entity with an origin, whose brush is
+// stored relative to it.
 std::string prefab(const std::string& form)
 {
     const std::string name = form == "planes" ? "name" : "targetname";
@@ -65,6 +67,9 @@ std::string prefab(const std::string& form)
     map += "}\n{\n\"classname\" \"light\"\n\"origin\" \"16 16 96\"\n\"" + name + "\" \"lamp\"\n\"angle\" \"90\"\n}\n";
     map += "{\n\"classname\" \"trigger_relay\"\n\"origin\" \"4 4 4\"\n\"target\" \"lamp\"\n}\n";
     map += "{\n\"classname\" \"func_detail\"\n" + brush(form, 0, 0, 48, 8) + "}\n";
+    if (form == "planes")
+        map += "{\n\"classname\" \"func_static\"\n\"name\" \"statue\"\n\"model\" \"statue\"\n"
+               "\"origin\" \"8 8 8\"\n" + brush(form, -4, -4, 0, 8) + "}\n";
     return map;
 }
 
@@ -178,12 +183,20 @@ TEST_F(bake, each_face_form_and_placement_gets_the_prefab_as_the_tool_places_it)
             const tool_result r = run_tool({"--bake", path("base.map"), path("out.map"), "0", "0", "0"});
             ASSERT_EQ(r.status, 0) << where << r.err;
             const std::vector<strings> out = entities_of(read_file(path("out.map")));
-            ASSERT_EQ(out.size(), 4u) << where; // the world, the baked entity, the light, the trigger
-            EXPECT_EQ(pieces_of(out[1]), placed(c.options, c.x, c.y, c.z)) << where;
-            // The point entities follow, placed as the tool places them.
+            // The world, the baked entity, the light, the trigger (and the statue).
+            const bool planes = form == "planes";
+            ASSERT_EQ(out.size(), planes ? 5u : 4u) << where;
+            strings pieces = placed(c.options, c.x, c.y, c.z);
             const std::vector<strings> alone = entities_of(read_file(path("placed.map")));
+            if (planes) pieces.resize(pieces.size() - pieces_of(alone[4]).size()); // the statue's stay its own
+            EXPECT_EQ(pieces_of(out[1]), pieces) << where;
+            // The point entities follow, placed as the tool places them, and
+            // so does the statue, its brush relative to its origin.
             EXPECT_EQ(out[2], alone[1]) << where;
             EXPECT_EQ(out[3], alone[2]) << where;
+            if (planes) {
+                EXPECT_EQ(out[4], alone[4]) << where;
+            }
             // The world's wad list gains the prefab's.
             EXPECT_EQ(out[0][2], "\"wad\" \"base.wad;props.wad\"") << where;
         }
@@ -322,6 +335,25 @@ TEST_F(bake, what_cannot_be_baked_exactly_is_refused_naming_the_line)
     const tool_result r = run_tool({"--bake", "-", path("out.map"), "0", "0", "0"}, piped);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--bake reads the input twice"), std::string::npos) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(bake, a_baked_map_merges_into_another_as_baked)
+{
+    write_file(path("prefab.map"), prefab("classic"));
+    write_file(path("base.map"), base_map("classic", instance("\"origin\" \"32 0 0\"\n")));
+    write_file(path("other.map"), "{\n\"classname\" \"worldspawn\"\n\"wad\" \"other.wad\"\n" +
+                                      brush("classic", 512, 512, 0, 64) + "}\n");
+    ASSERT_EQ(run_tool({"--bake", path("base.map"), path("baked.map"), "0", "0", "0"}).status, 0);
+    const tool_result both = run_tool({"--bake", "--into=" + path("other.map"), path("base.map"), path("both.map"), "0", "0", "0"});
+    const tool_result after = run_tool({"--into=" + path("other.map"), path("baked.map"), path("after.map"), "0", "0", "0"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(read_file(path("both.map")), read_file(path("after.map")));
+    EXPECT_NE(read_file(path("both.map")).find("\"wad\" \"other.wad;base.wad;props.wad\""), std::string::npos);
 }
 
 } // namespace

@@ -144,10 +144,7 @@ private:
         }
         std::string text;
         if (!read_placed(input, baked, text, error)) return false;
-        if (!split_prefab(text, !map_.survey->version.empty(), pieces, error)) {
-            error = "prefab '" + baked.file + "': " + error;
-            return false;
-        }
+        split_prefab(text, !map_.survey->version.empty(), pieces);
         return true;
     }
 
@@ -268,6 +265,7 @@ private:
             const key_at_line* own = nullptr;
             for (const key_at_line& k : world->keys)
                 if (k.key == key) own = &k;
+            plan_.world_lists.emplace_back(key, own ? joined_list(own->value, list) : list);
             if (own && joined_list(own->value, list) != own->value)
                 plan_.splices.push_back({own->line, kind::set_value, joined_list(own->value, list), {}});
             if (!own)

@@ -49,6 +49,8 @@ struct bake_plan {
     // Entities whose classname the bake changes: (index in the map's order, new classname).
     std::vector<std::pair<std::size_t, std::string>> classnames;
     geometry_bounds added; // of what is put in, where it stands before the run's move
+    // The world's texture-collection lists once the prefabs' join them.
+    std::vector<std::pair<std::string, std::string>> world_lists;
 };
 
 // Reads every prefab the map names, and theirs, and plans the bake. False,

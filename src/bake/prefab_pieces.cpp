@@ -28,51 +28,65 @@ std::string_view content_of(std::string_view line)
 
 // One entity of the split, as its lines go by.
 struct open_entity {
-    std::string text;
+    std::string whole;  // its lines
+    std::string pieces; // the lines of its pieces
+    std::int64_t piece_count = 0;
     bool has_pieces = false;
     bool has_origin = false;
-    std::int64_t open_line = 0;
 };
 
 } // namespace
 
-bool split_prefab(std::string_view text, bool versioned, prefab_pieces& split, std::string& why)
+namespace {
+
+// The entity's pieces join the prefab entity's; a point entity follows it
+// whole, and so does a Version map's brush entity with an origin, whose
+// brushes stand relative to it and move with it.
+void close_entity(open_entity& entity, bool world, bool versioned, prefab_pieces& split)
+{
+    const bool relative = versioned && entity.has_origin && entity.has_pieces && !world;
+    if (!relative) {
+        split.pieces += entity.pieces;
+        split.piece_count += entity.piece_count;
+        if (world || entity.has_pieces) return;
+    }
+    split.entities.push_back(std::move(entity.whole));
+}
+
+} // namespace
+
+void split_prefab(std::string_view text, bool versioned, prefab_pieces& split)
 {
     map_context context;
     open_entity entity;
     std::int64_t entities = 0;
-    bool failed = false;
     each_line(text, [&](std::string_view line) {
         const int before = context.depth;
         ++context.lines;
         context.observe(content_of(line));
         if (before == 0 && context.depth == 1) {
-            entity = open_entity{std::string(line), false, false, context.lines};
+            entity = open_entity{std::string(line), {}, 0, false, false};
             ++entities;
-        } else if (before >= 2 || context.depth >= 2) {
-            split.pieces += line;
+            return;
+        }
+        if (before == 0) return; // between entities: comments and the like
+        entity.whole += line;
+        if (before >= 2 || context.depth >= 2) {
+            entity.pieces += line;
             if (before == 1) {
-                ++split.piece_count;
+                ++entity.piece_count;
                 entity.has_pieces = true;
             }
         } else if (before == 1 && context.depth == 1) {
-            entity.text += line;
             const std::optional<key_value_line> kv = read_key_value(content_of(line));
             if (!kv) return;
             if (kv->key == "origin") entity.has_origin = true;
             if (entities == 1 && role_of(kv->key, versioned) == key_role::texture_collections)
                 split.collections[std::string(kv->key)] = kv->value;
         } else if (before == 1 && context.depth == 0) {
-            entity.text += line;
-            if (versioned && entities > 1 && entity.has_pieces && entity.has_origin && !failed) {
-                why = "its entity at line " + std::to_string(entity.open_line) +
-                      " holds brushes stored relative to its origin, which cannot be baked";
-                failed = true;
-            }
-            if (entities > 1 && !entity.has_pieces) split.entities.push_back(std::move(entity.text));
+            close_entity(entity, entities == 1, versioned, split);
         }
     });
-    return !failed;
 }
 
 namespace {

@@ -14,13 +14,13 @@
 struct prefab_pieces {
     std::string pieces; // every brush and patch block, with its braces
     std::int64_t piece_count = 0;
-    std::vector<std::string> entities; // each point entity's lines, braces included
+    std::vector<std::string> entities; // each point entity's lines (or relative brush entity's), braces included
     std::map<std::string, std::string> collections; // the world's wad and _wad lists
 };
 
-// Splits the text. False, with `why` set, for a Version map's brush entity
-// whose brushes stand relative to its origin: they cannot leave it as they are.
-bool split_prefab(std::string_view text, bool versioned, prefab_pieces& split, std::string& why);
+// Splits the text. A Version map's brush entity with an origin, whose
+// brushes stand relative to it, follows as an entity of its own.
+void split_prefab(std::string_view text, bool versioned, prefab_pieces& split);
 
 // Renames the names the entities give that `taken` holds (names in use
 // around them) to the first free "name_N", their references following, and

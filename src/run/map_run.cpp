@@ -1,5 +1,7 @@
 #include "run/map_run.h"
 
+#include <algorithm>
+
 #include "io/safe_output.h"
 #include "merge/overlap.h"
 #include "place/placement.h"
@@ -245,7 +247,7 @@ bool map_run::survey(platform::file& input, input_survey& survey, merge_survey& 
 
 // The prefab entities the survey found, planned for the write: each
 // prefab read, placed and split. False, having failed, when one cannot be.
-bool map_run::bake(const input_survey& found, const merge_survey& in)
+bool map_run::bake(const input_survey& found, merge_survey& in)
 {
     const bake_source map{command_.input_path, input_name(command_.input_path), &found.prefabs(), &in,
                           {command_.input_path}};
@@ -267,6 +269,12 @@ bool map_run::bake(const input_survey& found, const merge_survey& in)
         system_.print_err("mapshift: baked '" + b.file + "' at line " + std::to_string(b.line) + ": " +
                           counted(b.pieces, "piece", "pieces") + ", " + counted(b.entities, "entity", "entities") + "\n");
     report_.baked = bake_.baked;
+    // A merge takes the map's world keys as baked.
+    for (const auto& [key, list] : bake_.world_lists) {
+        auto own = std::find_if(in.world_keys.begin(), in.world_keys.end(), [&](const auto& k) { return k.first == key; });
+        if (own == in.world_keys.end()) in.world_keys.emplace_back(key, list);
+        else own->second = list;
+    }
     return true;
 }
 

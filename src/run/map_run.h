@@ -52,7 +52,7 @@ public:
 
 private:
     bool survey(platform::file& input, input_survey& survey, merge_survey& in);
-    bool bake(const input_survey& found, const merge_survey& in);
+    bool bake(const input_survey& found, merge_survey& in);
     bool place(const geometry_bounds& found, rewrite_settings& settings);
     bool fail_turn(const int_triple& about);
     bool turned_in_place(const turn_matrix& turn, const geometry_bounds& b, geometry_bounds& turned);
