@@ -3,6 +3,9 @@
 // textures locked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <sstream>
 
 #include "tool_runner.h"
@@ -244,7 +247,8 @@ TEST_F(bake, each_instance_keeps_its_own_names_and_references)
     EXPECT_EQ(out[7][3], "\"targetname\" \"lamp_3\"");
     EXPECT_EQ(out[8][3], "\"target\" \"lamp_3\"");
     EXPECT_NE(r.out.find("\"baked\":[{\"line\":" ), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"matrix\":[[1,0,0],[0,1,0],[0,0,1]],\"origin\":[512,0,0],\"pieces\":4,\"entities\":2}]"),
+    EXPECT_NE(r.out.find("\"matrix\":[[1,0,0],[0,1,0],[0,0,1]],\"origin\":[512,0,0],\"scale\":[1,1,1],\"pieces\":4,"
+                         "\"entities\":2,\"kept_faces\":0}]"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\"entities\":9,"), std::string::npos) << r.out;
@@ -310,7 +314,7 @@ TEST_F(bake, what_cannot_be_baked_exactly_is_refused_naming_the_line)
         {instance("\"_external_map_angles\" \"0 45 0\"\n"),
          "base.map:13: _external_map_angles \"0 45 0\" holds an angle that is not a multiple of 90 degrees"},
         {instance("\"_external_map_angle\" \"90.5\"\n"), "base.map:13: _external_map_angle \"90.5\" is not a multiple"},
-        {instance("\"_external_map_scale\" \"2\"\n"), "base.map:13: _external_map_scale \"2\": only scales of 1 and -1"},
+        {instance("\"_external_map_scale\" \"1 x 1\"\n"), "base.map:13: _external_map_scale \"1 x 1\" is not one number"},
         {instance("\"_external_map_scale\" \"1 1\"\n"), "is not one number or three"},
         {instance("\"origin\" \"0.5 0 0\"\n"), "base.map:13: origin \"0.5 0 0\" is not three whole numbers"},
         {"{\n\"classname\" \"misc_external_map\"\n\"_external_map\" \"missing.map\"\n}\n",
@@ -354,6 +358,171 @@ TEST_F(bake, a_baked_map_merges_into_another_as_baked)
     ASSERT_EQ(after.status, 0) << after.err;
     EXPECT_EQ(read_file(path("both.map")), read_file(path("after.map")));
     EXPECT_NE(read_file(path("both.map")).find("\"wad\" \"other.wad;base.wad;props.wad\""), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+using vec3 = std::array<double, 3>;
+
+double dot(const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// A face line read as an editor reads it: its points, and the texture
+// coordinates it gives a point, in the classic, axis and brush-primitive
+// forms (axis-aligned faces, which are what the scaled prefab holds).
+struct read_face {
+    vec3 p[3];
+    std::string form;
+    vec3 u{}, v{};
+    double numbers[6] = {}; // classic: offsets, rotation, scales; axis: offsets, scales; primitives: the matrix
+
+    explicit read_face(const std::string& line, const std::string& face_form) : form(face_form)
+    {
+        std::istringstream in(line);
+        std::string t;
+        for (vec3& point : p) in >> t >> point[0] >> point[1] >> point[2] >> t;
+        if (form == "primitives") {
+            in >> t >> t >> numbers[0] >> numbers[1] >> numbers[2] >> t >> t >> numbers[3] >> numbers[4] >> numbers[5];
+        } else if (form == "axis") {
+            in >> t >> t >> u[0] >> u[1] >> u[2] >> numbers[0] >> t >> t >> v[0] >> v[1] >> v[2] >> numbers[1] >> t;
+            in >> t >> numbers[2] >> numbers[3];
+        } else {
+            in >> t >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3] >> numbers[4];
+        }
+        EXPECT_FALSE(in.fail()) << line;
+    }
+
+    // The face's normal axis: the one its three points share.
+    int normal_axis() const
+    {
+        for (int a = 0; a < 3; ++a)
+            if (p[0][a] == p[1][a] && p[1][a] == p[2][a]) return a;
+        return -1;
+    }
+
+    std::array<double, 2> texture_at(const vec3& q) const
+    {
+        const int n = normal_axis();
+        if (form == "axis") return {dot(q, u) / numbers[2] + numbers[0], dot(q, v) / numbers[3] + numbers[1]};
+        if (form == "primitives") {
+            // The face's projection axes S = (-sin z, cos z, 0) and T = (-sin y cos z,
+            // -sin y sin z, -cos y), from its normal's turn about z and tilt.
+            const vec3 a{p[0][0] - p[1][0], p[0][1] - p[1][1], p[0][2] - p[1][2]};
+            const vec3 b{p[2][0] - p[1][0], p[2][1] - p[1][1], p[2][2] - p[1][2]};
+            vec3 normal{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            const double length = std::sqrt(dot(normal, normal));
+            for (double& c : normal) c /= length;
+            const double horizontal = std::hypot(normal[0], normal[1]);
+            const double cos_z = horizontal == 0 ? 1 : normal[0] / horizontal;
+            const double sin_z = horizontal == 0 ? 0 : normal[1] / horizontal;
+            const double cos_y = horizontal, sin_y = -normal[2];
+            const vec3 s_axis{-sin_z, cos_z, 0}, t_axis{-sin_y * cos_z, -sin_y * sin_z, -cos_y};
+            const double x = dot(q, s_axis), y = dot(q, t_axis);
+            return {numbers[0] * x + numbers[1] * y + numbers[2], numbers[3] * x + numbers[4] * y + numbers[5]};
+        }
+        // Classic: axes x, -y (floors), y, -z (x walls), x, -z (y walls), turned by whole quarter turns here.
+        const vec3 us[3] = {{0, 1, 0}, {1, 0, 0}, {1, 0, 0}};
+        const vec3 vs[3] = {{0, 0, -1}, {0, 0, -1}, {0, -1, 0}};
+        vec3 a = us[n], b = vs[n];
+        for (int turns = static_cast<int>(numbers[2]) / 90 % 4; turns > 0; --turns) {
+            const vec3 old_a = a;
+            for (int i = 0; i < 3; ++i) {
+                a[i] = -b[i];
+                b[i] = old_a[i];
+            }
+        }
+        return {dot(q, a) / numbers[3] + numbers[0], dot(q, b) / numbers[4] + numbers[1]};
+    }
+};
+
+// The face lines of an entity's pieces, in order.
+strings face_lines(const strings& entity)
+{
+    strings faces;
+    for (const std::string& line : pieces_of(entity))
+        if (line.starts_with("( ") && line.find(" ) ( ") != std::string::npos && line.find("( (") != 0 &&
+            std::count(line.begin(), line.end(), '(') >= 3)
+            faces.push_back(line);
+    return faces;
+}
+
+TEST_F(bake, scales_keep_every_texture_coordinate_of_every_point)
+{
+    struct scale_case {
+        std::string keys;
+        vec3 size;  // the scale's sizes
+        int mirror; // an axis mirrored, or -1
+        int yaw;    // quarter turns about z
+    } cases[] = {
+        {"\"_external_map_scale\" \"2\"\n", {2, 2, 2}, -1, 0},
+        {"\"_external_map_scale\" \"1 2 1\"\n", {1, 2, 1}, -1, 0},
+        {"\"_external_map_scale\" \"0.5 1 4\"\n\"_external_map_angle\" \"90\"\n", {0.5, 1, 4}, -1, 1},
+        {"\"_external_map_scale\" \"-1.25 1 1\"\n", {1.25, 1, 1}, 0, 0},
+    };
+    for (const std::string form : {"classic", "axis", "primitives"}) {
+        // The prefab's world brushes only: a box and a smaller one above it.
+        write_file(path("prefab.map"), "{\n\"classname\" \"worldspawn\"\n" + brush(form, 0, 0, 0, 32) +
+                                           brush(form, 8, 8, 32, 16) + "}\n");
+        for (const scale_case& c : cases) {
+            const std::string where = form + ": " + c.keys;
+            write_file(path("base.map"), base_map(form, instance(c.keys + "\"origin\" \"64 0 8\"\n")));
+            const tool_result r = run_tool({"--bake", "--json", path("base.map"), path("out.map"), "0", "0", "0"});
+            ASSERT_EQ(r.status, 0) << where << r.err;
+            EXPECT_NE(r.out.find("\"kept_faces\":0}"), std::string::npos) << where << r.out;
+            const strings before = face_lines(entities_of(read_file(path("prefab.map")))[0]);
+            const strings after = face_lines(entities_of(read_file(path("out.map")))[1]);
+            ASSERT_EQ(before.size(), 12u) << where;
+            ASSERT_EQ(after.size(), before.size()) << where;
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                const read_face old_face(before[i], form), new_face(after[i], form);
+                for (const vec3& p : old_face.p) {
+                    // Where the bake puts p: sized, mirrored, turned, moved.
+                    vec3 q{p[0] * c.size[0], p[1] * c.size[1], p[2] * c.size[2]};
+                    if (c.mirror >= 0) q[c.mirror] = -q[c.mirror];
+                    for (int t = 0; t < c.yaw; ++t) q = {-q[1], q[0], q[2]};
+                    q = {q[0] + 64, q[1], q[2] + 8};
+                    const auto was = old_face.texture_at(p), is = new_face.texture_at(q);
+                    EXPECT_NEAR(is[0], was[0], 1e-6) << where << before[i] << " -> " << after[i];
+                    EXPECT_NEAR(is[1], was[1], 1e-6) << where << before[i] << " -> " << after[i];
+                }
+            }
+        }
+    }
+}
+
+TEST_F(bake, what_a_scale_cannot_keep_is_counted_or_refused)
+{
+    // A wedge: its slanted face cannot hold a classic texture under a scale that differs between axes.
+    const std::string wedge = "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) t 0 0 0 1 1\n( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) t 0 0 0 1 1\n"
+                              "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n( 0 32 0 ) ( 1 32 0 ) ( 0 32 1 ) t 0 0 0 1 1\n"
+                              "( 32 0 0 ) ( 0 0 32 ) ( 32 1 0 ) t 0 0 0 1 1\n}\n";
+    write_file(path("prefab.map"), "{\n\"classname\" \"worldspawn\"\n" + wedge + "}\n");
+    write_file(path("base.map"), base_map("classic", instance("\"_external_map_scale\" \"1 1 2\"\n")));
+    tool_result r = run_tool({"--bake", "--json", path("base.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"scale\":[1,1,2],\"pieces\":1,\"entities\":0,\"kept_faces\":1}"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("1 face kept its texture fields"), std::string::npos) << r.err;
+    EXPECT_NE(read_file(path("out.map")).find("( 32 0 0 ) ( 0 0 64 ) ( 32 1 0 ) t 0 0 0 1 1"), std::string::npos);
+    // A uniform scale keeps it too.
+    write_file(path("base.map"), base_map("classic", instance("\"_external_map_scale\" \"3\"\n")));
+    r = run_tool({"--bake", "--json", path("base.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(path("out.map")).find("( 96 0 0 ) ( 0 0 96 ) ( 96 3 0 ) t 0 0 0 3 3"), std::string::npos);
+    // Plane brushes scale only alike on every axis: their normals must stay exact.
+    write_file(path("prefab.map"), prefab("planes"));
+    write_file(path("base.map"), base_map("planes", instance("\"_external_map_scale\" \"2 1 1\"\n")));
+    write_file(path("out.map"), "kept\n");
+    r = run_tool({"--bake", path("base.map"), path("out.map"), "0", "0", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("a scale that differs between axes cannot keep plane brushes exact"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(path("out.map")), "kept\n");
+    write_file(path("base.map"), base_map("planes", instance("\"_external_map_scale\" \"2\"\n")));
+    r = run_tool({"--bake", path("base.map"), path("out.map"), "0", "0", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file(path("out.map")).find("( 1 0 0 -64 ) ( ( 0.03125 0 8 ) ( 0 0.03125 4 ) ) \"textures/stone\""),
+              std::string::npos)
+        << read_file(path("out.map"));
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "bake/prefab_pieces.h"
 #include "io/line_reader.h"
 #include "map/map_geometry.h"
+#include "bake/prefab_scale.h"
 #include "map/prefab_placement.h"
 #include "merge/merge_keys.h"
 #include "texture/axis_rule_survey.h"
+#include "text/decimal_arithmetic.h"
 #include "text/map_chars.h"
 
 namespace {
@@ -116,8 +118,8 @@ private:
             error = "the prefab entity names no map file in _external_map";
             return false;
         }
-        baked_entity baked{entity.open_line, {}, {}, 0, 0};
-        if (!read_prefab_placement(keys.placement, baked.placement, error)) return false;
+        baked_entity baked{entity.open_line, {}, {}, {}, 0, 0, 0};
+        if (!read_prefab_placement(keys.placement, baked.placement, baked.scale, error)) return false;
         prefab_pieces pieces;
         if (!place_prefab(keys.file, baked, pieces, error)) return false;
         rename_apart(pieces.entities, !map_.survey->version.empty(), taken_);
@@ -166,9 +168,10 @@ private:
         return false;
     }
 
-    // The prefab read once for what it is, its own prefabs baked, and read
-    // again placed by the entity's move with its textures locked.
-    bool read_placed(platform::file& input, const baked_entity& baked, std::string& text, std::string& error)
+    // The prefab read once for what it is, then again with its own prefabs
+    // baked, then scaled, then placed by the entity's move with its
+    // textures locked.
+    bool read_placed(platform::file& input, baked_entity& baked, std::string& text, std::string& error)
     {
         line_reader reader(input);
         prefab_survey survey;
@@ -182,32 +185,70 @@ private:
             error = "cannot bake" + refusal.substr(std::string_view("cannot merge").size());
             return false;
         }
-        bake_source inner{baked.file, baked.file, &survey.entities.kept(), &form, map_.chain};
+        bake_source inner{baked.file, baked.file, &survey.entities.kept(), &form, map_.chain, map_.keep_case};
         inner.chain.push_back(baked.file);
         bake_plan nested;
         if (!bake_run(inner, open_, nested).bake(error)) return false;
-        for (const auto& [index, classname] : nested.classnames)
-            if (index < facts.size()) facts[index].classname = classname;
 
-        pass_settings settings;
-        settings.rewrite.move = baked.placement;
-        settings.rewrite.texture_lock = true;
-        settings.rewrite.classic_axes = survey.axis_rule.rule();
-        settings.rewrite.entities = &facts;
-        settings.splices = &nested.splices;
+        pass_settings own;
+        own.rewrite.keep_case = map_.keep_case;
+        own.rewrite.entities = &facts;
+        own.splices = &nested.splices;
         text_sink sink;
-        settings.output = &sink;
+        own.output = &sink;
         line_reader again(input);
-        const pass_result placed = run_pass(again, settings);
-        if (placed.end == pass_end::out_of_range) {
-            error = "prefab '" + baked.file + "' line " + std::to_string(placed.context.lines) +
-                    ": a placed coordinate is outside the signed 32-bit range";
-            return false;
-        }
-        if (placed.end != pass_end::done || !again.error().empty()) {
+        const pass_result read = run_pass(again, own);
+        if (read.end != pass_end::done || !again.error().empty()) {
             error = "cannot read prefab '" + baked.file + "': " + again.error();
             return false;
         }
+        std::string prefab = std::move(sink.text);
+        if (!scaled(baked, prefab, error)) return false;
+        return placed(baked, prefab, survey.axis_rule.rule(), text, error);
+    }
+
+    // The prefab scaled by the sizes of the entity's scale, when they are not all 1.
+    bool scaled(baked_entity& baked, std::string& prefab, std::string& error) const
+    {
+        std::array<map_number, 3> factors;
+        bool unit = true;
+        for (std::size_t i = 0; i < 3; ++i) {
+            read_number(baked.scale[i], factors[i]);
+            unit = unit && plain_decimal(factors[i]) == "1";
+        }
+        if (unit) return true;
+        std::string scaled_text;
+        const scale_outcome outcome = scale_prefab(prefab, factors, scaled_text);
+        if (outcome.plane_line || outcome.long_line) {
+            error = "prefab '" + baked.file + "' line " + std::to_string(outcome.plane_line + outcome.long_line) + ": " +
+                    (outcome.plane_line ? "a scale that differs between axes cannot keep plane brushes exact"
+                                        : "a scaled number would be too long to write");
+            return false;
+        }
+        baked.kept_faces += outcome.kept_faces;
+        prefab = std::move(scaled_text);
+        return true;
+    }
+
+    bool placed(baked_entity& baked, const std::string& prefab, axis_rule rule, std::string& text, std::string& error) const
+    {
+        entity_survey entities;
+        for_each_line(prefab, [&](std::string_view line) { entities.note_line(line); });
+        const std::vector<entity_facts> facts = entities.finish();
+        pass_settings settings;
+        settings.rewrite.move = baked.placement;
+        settings.rewrite.keep_case = map_.keep_case;
+        settings.rewrite.texture_lock = true;
+        settings.rewrite.classic_axes = rule;
+        settings.rewrite.entities = &facts;
+        text_sink sink;
+        settings.output = &sink;
+        const pass_result placed = rewrite_text(prefab, settings);
+        if (placed.end == pass_end::out_of_range) {
+            error = "prefab '" + baked.file + "': a placed coordinate is outside the signed 32-bit range";
+            return false;
+        }
+        baked.kept_faces += placed.warnings.faces.count;
         text = std::move(sink.text);
         return true;
     }

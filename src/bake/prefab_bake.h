@@ -8,6 +8,7 @@
 // of the entity the prefab stands for. The map's own pass does the writing:
 // the bake only says what to change at which of its lines.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,14 +34,17 @@ struct bake_source {
     const std::vector<kept_entity>* kept;   // its world's and its prefab entities' keys
     const merge_survey* survey;             // its form, names and line ends
     std::vector<std::string> chain;         // the maps it is baked into, outermost first, itself last
+    bool keep_case = false;                 // the run's --keep-case, for the prefabs' lines too
 };
 
 struct baked_entity {
     std::int64_t line = 0; // the entity's opening line
     std::string file;      // the prefab file as found
     map_move placement;
+    std::array<std::string, 3> scale{"1", "1", "1"}; // its sizes on x, y, z; the placement mirrors its signs
     std::int64_t pieces = 0;
     std::int64_t entities = 0;
+    std::int64_t kept_faces = 0; // faces whose texture fields could not be locked, kept
 };
 
 struct bake_plan {

@@ -41,18 +41,15 @@ bool quarter_turns(const map_number& n, int& turns)
     return true;
 }
 
-// A scale factor of 1 or -1 (0, as missing, means 1): the sign, or 0 for
-// any other factor.
-int unit_sign(const map_number& n)
+// A scale factor's size as written without its sign: "1" for 0, as missing.
+std::string scale_size(const map_number& n)
 {
     digit_run integer, fraction;
     plain_form(n, integer, fraction);
-    if (!all_zeros(fraction)) return 0;
-    int value = 0;
-    for (std::size_t i = 0; i < integer.size() && value < 2; ++i) value = value * 10 + (integer.at(i) - '0');
-    if (value == 0) return 1;
-    if (value != 1) return 0;
-    return n.negative ? -1 : 1;
+    if (all_zeros(integer) && all_zeros(fraction)) return std::string(1, '1');
+    std::string_view text = n.text;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    return std::string(text);
 }
 
 bool read_angles(const prefab_keys& keys, std::array<int, 3>& pitch_yaw_roll, std::string& why)
@@ -81,9 +78,11 @@ bool read_angles(const prefab_keys& keys, std::array<int, 3>& pitch_yaw_roll, st
     return true;
 }
 
-bool read_scale(const prefab_keys& keys, std::array<int, 3>& signs, std::string& why)
+bool read_scale(const prefab_keys& keys, std::array<int, 3>& signs, std::array<std::string, 3>& sizes,
+                std::string& why)
 {
     signs = {1, 1, 1};
+    sizes = {"1", "1", "1"};
     if (keys.scale.empty()) return true;
     map_number n[3];
     const bool one = read_numbers(keys.scale, n, 1);
@@ -92,11 +91,9 @@ bool read_scale(const prefab_keys& keys, std::array<int, 3>& signs, std::string&
         return false;
     }
     for (std::size_t i = 0; i < 3; ++i) {
-        signs[i] = unit_sign(n[one ? 0 : i]);
-        if (signs[i] == 0) {
-            why = "_external_map_scale \"" + keys.scale + "\": only scales of 1 and -1 are baked";
-            return false;
-        }
+        const map_number& factor = n[one ? 0 : i];
+        sizes[i] = scale_size(factor);
+        signs[i] = factor.negative && number_value(factor) != 0 ? -1 : 1;
     }
     return true;
 }
@@ -134,10 +131,12 @@ bool quarter_turns_of(std::string_view text, int& turns)
     return read_numbers(value, &n, 1) && quarter_turns(n, turns);
 }
 
-bool read_prefab_placement(const prefab_keys& keys, map_move& placement, std::string& why)
+bool read_prefab_placement(const prefab_keys& keys, map_move& placement, std::array<std::string, 3>& scale,
+                           std::string& why)
 {
     std::array<int, 3> pyr, signs;
-    if (!read_angles(keys, pyr, why) || !read_scale(keys, signs, why) || !read_origin(keys, placement.offsets, why))
+    if (!read_angles(keys, pyr, why) || !read_scale(keys, signs, scale, why) ||
+        !read_origin(keys, placement.offsets, why))
         return false;
     // M·S: the scale's mirrors first, then roll about x, pitch about y, yaw about z.
     turn_matrix m;

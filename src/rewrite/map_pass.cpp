@@ -244,6 +244,16 @@ pass_result run_pass(line_reader& reader, const pass_settings& settings)
     return result;
 }
 
+pass_result rewrite_text(std::string_view text, const pass_settings& settings)
+{
+    pass_result result;
+    pass_writer writer(settings, result);
+    const padded_copy lines(text);
+    result.looks_binary = text.find('\0') != std::string_view::npos;
+    if (writer.rewrite(lines.lines())) writer.finish();
+    return result;
+}
+
 void geometry_pass(line_reader& reader, map_geometry& geometry)
 {
     while (std::optional<padded_lines> block = reader.next_lines()) {

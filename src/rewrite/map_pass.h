@@ -119,6 +119,9 @@ private:
 // reader's to tell.
 pass_result run_pass(line_reader& reader, const pass_settings& settings);
 
+// The same for a map held in memory.
+pass_result rewrite_text(std::string_view text, const pass_settings& settings);
+
 // Reads the input to its end only for its geometry (stopping early at a
 // breach of the limit the geometry watches). Read errors are the reader's
 // to tell.

@@ -250,7 +250,7 @@ bool map_run::survey(platform::file& input, input_survey& survey, merge_survey& 
 bool map_run::bake(const input_survey& found, merge_survey& in)
 {
     const bake_source map{command_.input_path, input_name(command_.input_path), &found.prefabs(), &in,
-                          {command_.input_path}};
+                          {command_.input_path}, command_.keep_case};
     const prefab_opener open = [this](const std::string& path, platform::file& file, std::string& why) {
         platform::file_state state;
         return system_.open_input(path, "prefab", file, state, why);
@@ -267,7 +267,11 @@ bool map_run::bake(const input_survey& found, merge_survey& in)
     }
     for (const baked_entity& b : bake_.baked)
         system_.print_err("mapshift: baked '" + b.file + "' at line " + std::to_string(b.line) + ": " +
-                          counted(b.pieces, "piece", "pieces") + ", " + counted(b.entities, "entity", "entities") + "\n");
+                          counted(b.pieces, "piece", "pieces") + ", " + counted(b.entities, "entity", "entities") +
+                          (b.kept_faces ? "; " + counted(b.kept_faces, "face kept its", "faces kept their") +
+                                              " texture fields, which their form cannot hold placed"
+                                        : std::string()) +
+                          "\n");
     report_.baked = bake_.baked;
     // A merge takes the map's world keys as baked.
     for (const auto& [key, list] : bake_.world_lists) {

@@ -129,7 +129,9 @@ std::string baked_json(const run_report& r, bool bake)
         const baked_entity& b = r.baked[i];
         j += (i ? ",{" : "{") + std::string("\"line\":") + std::to_string(b.line) + ",\"file\":" + quoted(b.file) +
              ",\"matrix\":" + matrix_json(b.placement.turn) + ",\"origin\":" + triple(b.placement.offsets) +
-             ",\"pieces\":" + std::to_string(b.pieces) + ",\"entities\":" + std::to_string(b.entities) + "}";
+             ",\"scale\":[" + b.scale[0] + "," + b.scale[1] + "," + b.scale[2] + "]" +
+             ",\"pieces\":" + std::to_string(b.pieces) + ",\"entities\":" + std::to_string(b.entities) +
+             ",\"kept_faces\":" + std::to_string(b.kept_faces) + "}";
     }
     return j + "]";
 }
