@@ -526,3 +526,26 @@ TEST_F(bake, what_a_scale_cannot_keep_is_counted_or_refused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(bake, the_plan_draws_baked_pieces_in_their_own_colour)
+{
+    write_file(path("prefab.map"), prefab("classic"));
+    write_file(path("base.map"), base_map("classic", instance("\"origin\" \"32 0 0\"\n")));
+    ASSERT_EQ(run_tool({"--bake", "--dry-run", "--plan=" + path("baked.svg"), path("base.map"), path("o.map"), "0", "0", "0"})
+                  .status,
+              0);
+    const std::string baked = read_file(path("baked.svg"));
+    // The prefab's four pieces (three brushes and a patch) in one path of their own: four outlines in each view.
+    const std::size_t at = baked.find("<path class=\"baked\" d=\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string d = baked.substr(at, baked.find('"', at + 23) - at);
+    EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 4);
+    EXPECT_NE(baked.find(">baked from prefab entities<"), std::string::npos);
+    // Without --bake the prefab entity is only a point, and nothing is green.
+    ASSERT_EQ(run_tool({"--dry-run", "--plan=" + path("plain.svg"), path("base.map"), path("o.map"), "0", "0", "0"}).status, 0);
+    EXPECT_EQ(read_file(path("plain.svg")).find("baked"), std::string::npos);
+}
+
+} // namespace

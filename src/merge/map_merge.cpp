@@ -435,5 +435,6 @@ merge_result write_merge(line_reader& base_reader, line_reader& in_reader, const
     result.box = pass.box;
     result.context = std::move(pass.context);
     result.warnings = std::move(pass.warnings);
+    result.inserted_pieces = std::move(pass.inserted_pieces);
     return result;
 }

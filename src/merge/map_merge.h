@@ -93,6 +93,7 @@ struct merge_result {
     bounds box = bounds_init(); // IN's moved points
     rewrite_context context;    // IN's
     run_warnings warnings;      // IN's, and the merge's own
+    std::vector<bool> inserted_pieces; // IN's pieces a bake put in
 };
 
 // Writes the merged map: BASE and IN are read from their beginnings again,

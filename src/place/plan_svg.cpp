@@ -17,6 +17,7 @@ constexpr double legend_line = 20;
 constexpr const char* grey = "#9a9a9a";
 constexpr const char* blue = "#1f77b4";
 constexpr const char* red = "#d62728";
+constexpr const char* green = "#2ca02c";
 
 // Appends the pieces in turn (one call instead of chains of +).
 void add(std::string& out, std::initializer_list<std::string_view> pieces)
@@ -80,10 +81,19 @@ struct layer {
     const drawing* shapes;
     const std::vector<bool>* marked;
     double dx, dv;
+    const std::vector<bool>* baked = nullptr;
 };
 
-// Which outlines a path takes: the plain ones, or the marked ones of a size.
-enum class marks { plain, small, large };
+// Which outlines a path takes: the plain ones, the baked ones, or the
+// marked ones of a size.
+enum class marks { plain, baked, small, large };
+
+bool flag(const std::vector<bool>* flags, std::size_t i) { return flags && i < flags->size() && (*flags)[i]; }
+
+bool any_of(const std::vector<bool>* flags)
+{
+    return flags && std::find(flags->begin(), flags->end(), true) != flags->end();
+}
 
 // A marked piece this much of the view across or more is outlined, not
 // filled: a hull around the map would hide what it holds.
@@ -94,16 +104,17 @@ constexpr double large_share = 0.25;
 std::string outlines_path(const layer& l, marks which, const area& a, const extent& view)
 {
     std::string d;
-    // Most maps have nothing marked: no need to look at every outline again.
-    if (which != marks::plain && (!l.marked || std::find(l.marked->begin(), l.marked->end(), true) == l.marked->end()))
-        return d;
+    const bool warning = which == marks::small || which == marks::large;
+    // Most maps have nothing marked or baked: no need to look at every outline again.
+    if ((warning && !any_of(l.marked)) || (which == marks::baked && !any_of(l.baked))) return d;
     const auto& outlines = l.shapes->outlines;
     for (std::size_t i = 0; i < outlines.size(); ++i) {
-        const bool is_marked = l.marked && i < l.marked->size() && (*l.marked)[i];
-        if (is_marked != (which != marks::plain) || outlines[i].empty()) continue;
+        const bool is_marked = flag(l.marked, i);
+        const marks kind = is_marked ? which : flag(l.baked, i) ? marks::baked : marks::plain;
+        if ((warning ? !is_marked : kind != which) || outlines[i].empty()) continue;
         extent e;
         for (const point2& p : outlines[i]) e.add(p.x + l.dx, p.y + l.dv);
-        if (which != marks::plain) {
+        if (warning) {
             const bool large = e.max_x - e.min_x >= large_share * (view.max_x - view.min_x) ||
                                e.max_y - e.min_y >= large_share * (view.max_y - view.min_y);
             if (large != (which == marks::large)) continue;
@@ -190,6 +201,10 @@ std::string draw_view(const char* id, const char* title, char second_axis, const
     svg += "<path class=\"after\" d=\"" + outlines_path(*second, marks::plain, a, e) + "\" fill=\"" + blue +
            "\" fill-opacity=\"0.12\" stroke=\"" + blue + "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
     svg += dots(*second, a, blue);
+    const std::string baked = outlines_path(*second, marks::baked, a, e);
+    if (!baked.empty())
+        svg += "<path class=\"baked\" d=\"" + baked + "\" fill=\"" + green + "\" fill-opacity=\"0.15\" stroke=\"" + green +
+               "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
     const std::string large = outlines_path(*first, marks::large, a, e) + outlines_path(*second, marks::large, a, e);
     if (!large.empty())
         svg += "<path class=\"warning\" d=\"" + large + "\" fill=\"none\" stroke=\"" + red +
@@ -288,7 +303,9 @@ std::string legend_svg(const plan_view& view, double legend_top, int legend_line
            (view.base ? "base map " + view.base_name : "before: " + view.map_name) + ": " + geometry_text(view.before));
     legend(1, blue, "after: " + view.map_name + ": " + geometry_text(view.after));
     legend(2, nullptr, view.move_text);
-    if (warnings) legend(3, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
+    int row = 3;
+    if (any_of(view.baked)) legend(row++, green, "baked from prefab entities");
+    if (warnings) legend(row, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
     std::string scale_note = "grid " + whole(step) + " units";
     if (view.limit) scale_note += "; limit ±" + std::to_string(*view.limit) + " (dashed)";
     if (!origin_note.empty()) scale_note += "; " + origin_note;
@@ -305,9 +322,9 @@ std::string plan_svg(const plan_view& view)
     const map_geometry& before = view.base ? *view.base : view.plan;
     const std::vector<bool>* grey_marks = view.base ? &view.base->marked() : nullptr;
     const layer top_grey{&before.drawn(view::top, false), grey_marks, 0, 0};
-    const layer top_blue{&view.plan.drawn(view::top, true), &view.plan.marked(), dx, dy};
+    const layer top_blue{&view.plan.drawn(view::top, true), &view.plan.marked(), dx, dy, view.baked};
     const layer side_grey{&before.drawn(view::side, false), grey_marks, 0, 0};
-    const layer side_blue{&view.plan.drawn(view::side, true), &view.plan.marked(), dx, dz};
+    const layer side_blue{&view.plan.drawn(view::side, true), &view.plan.marked(), dx, dz, view.baked};
 
     extent top = extent_of({top_grey, top_blue}), side = extent_of({side_grey, side_blue});
     const std::string origin_note = place_origin(top, side);
@@ -329,7 +346,7 @@ std::string plan_svg(const plan_view& view)
     const area side_area{min_x, side.min_y, side.max_y, factor, margin + top_area.height() + gap};
 
     const bool warnings = any_marked(view.plan.marked()) || (view.base && any_marked(view.base->marked()));
-    const int legend_lines = 4 + (warnings ? 1 : 0);
+    const int legend_lines = 4 + (warnings ? 1 : 0) + (any_of(view.baked) ? 1 : 0);
     const double width = picture_width + 2 * margin;
     const double legend_top = side_area.top + side_area.height() + 36;
     const double height = legend_top + legend_lines * legend_line + 12;

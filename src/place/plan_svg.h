@@ -18,12 +18,13 @@ struct plan_view {
     std::string base_name{};
     std::string move_text{};            // what was done: "moved by (64, -32, 16)"
     std::optional<limit_breach> breach{}; // the first piece beyond the limit, labelled
+    const std::vector<bool>* baked = nullptr; // the plan's pieces a bake put in, drawn in their own colour
 };
 
 // The plan picture: the map seen from above (x to the right, y up) and from
 // the side (x to the right, z up, on the same x scale), before the move in
 // grey and after it in colour, pieces beyond the limit or overlapping the
-// base map in red; the origin's axes, a grid with its coordinates, the limit
+// base map in red, pieces baked from prefab entities in green; the origin's axes, a grid with its coordinates, the limit
 // and a legend that names the files, the colours and the move. The same map
 // and move always give the same bytes.
 std::string plan_svg(const plan_view& view);

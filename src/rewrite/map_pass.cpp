@@ -161,7 +161,13 @@ bool pass_writer::insert(const line_splice& splice)
     context.tally.entities = 0;
     inserting_at_ = splice.how == line_splice::kind::before ? line + 1 : line;
     const padded_copy copy(splice.text);
+    const std::size_t pieces_before = settings_.geometry ? settings_.geometry->pieces().size() : 0;
     const bool written = rewrite_unspliced(copy.lines(), true);
+    if (settings_.geometry) {
+        std::vector<bool>& inserted = result_.inserted_pieces;
+        inserted.resize(settings_.geometry->pieces().size(), false);
+        for (std::size_t i = pieces_before; i < inserted.size(); ++i) inserted[i] = true;
+    }
     inserted_entities_ += context.tally.entities;
     context.lines = line;
     context.tally.entities = entities;

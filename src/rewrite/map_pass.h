@@ -60,6 +60,7 @@ struct pass_result {
     rewrite_context context;
     run_warnings warnings;
     bool looks_binary = false; // a NUL byte in the first 64 KiB
+    std::vector<bool> inserted_pieces; // with a geometry that keeps pieces: those inserted text put in
     std::string error;
 };
 

@@ -202,7 +202,9 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (platform::stop_request()) return stop();
     if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
-    return write_outputs(view_of(geometry, nullptr, settings));
+    plan_view view = view_of(geometry, nullptr, settings);
+    view.baked = &moved.inserted_pieces;
+    return write_outputs(view);
 }
 
 // The picture must never be written over a map of the run: refused before

@@ -139,7 +139,9 @@ int map_run::write_merged(const opened_map& in_map, const opened_map& base_map, 
     if (!read_error.empty()) return fail("cannot read the maps: " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
                              "' changed while it was read; run again once they are stable");
-    return write_outputs(view_of(geometry, &base_geometry, placed));
+    plan_view view = view_of(geometry, &base_geometry, placed);
+    view.baked = &merged.inserted_pieces;
+    return write_outputs(view);
 }
 
 // What the merge decided, for the warnings.
