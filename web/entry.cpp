@@ -70,7 +70,10 @@ public:
     bool open_input(const std::string& path, std::string_view role, platform::file& input,
                     platform::file_state& state, std::string& error) override
     {
-        const auto found = inputs.find(path);
+        auto found = inputs.find(path);
+        // A prefab named with folders is found by its file name: the page is
+        // given files without their folders.
+        if (found == inputs.end() && role == "prefab") found = inputs.find(path.substr(platform::file_name_start(path)));
         if (found == inputs.end()) {
             error = "cannot open " + std::string(role) + " '" + path + "': no such file was given";
             return false;

@@ -26,6 +26,7 @@ function commandLine(mapName, baseName, outputName) {
   if ($("limit").value !== "") args.push("--limit=" + $("limit").value);
   if ($("texture-lock").checked) args.push("--texture-lock");
   if ($("keep-case").checked) args.push("--keep-case");
+  if ($("bake").checked) args.push("--bake");
   if ($("turn-axis").value) args.push("--rotate=" + $("turn-axis").value + ":" + $("turn-degrees").value);
   const mirrors = ["x", "y", "z"].filter((axis) => $("mirror-" + axis).checked);
   for (const axis of mirrors) args.push("--mirror=" + axis);
@@ -62,6 +63,9 @@ async function move(event) {
   const outputName = base ? stem(base.name) + "_merged.map" : stem(map.name) + "_moved.map";
   const files = { [mapName]: await map.arrayBuffer() };
   if (base) files[baseName] = await base.arrayBuffer();
+  // Prefabs go by their own names, which prefab entities name them by.
+  for (const prefab of $("prefabs").files)
+    if (!(prefab.name in files)) files[prefab.name] = await prefab.arrayBuffer();
   $("move").disabled = true;
   $("download").disabled = true;
   showProgress(0);

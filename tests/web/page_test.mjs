@@ -29,6 +29,8 @@ function require_spawn(program, args) {
 
 copyFileSync(join(examples, "courtyard.map"), join(work, "courtyard.map"));
 copyFileSync(join(examples, "annex.map"), join(work, "annex.map"));
+copyFileSync(join(examples, "hall.map"), join(work, "hall.map"));
+copyFileSync(join(examples, "pillar.map"), join(work, "pillar.map"));
 copyFileSync(tool, join(work, "binary.map")); // not map text
 execFileSync(make_map, ["42", "20", join(work, "big.map")]);
 
@@ -69,9 +71,13 @@ async function choose(id, file) {
 
 // Moves through the page; returns what it shows and how long it took.
 async function move_in_page({ map, base = null, x = 0, y = 0, z = 0, lock = false, limit = "", turn = "",
-                               degrees = "90", mirror = [], about = "", point = [0, 0, 0], beside = "", gap = 0 }) {
+                               degrees = "90", mirror = [], about = "", point = [0, 0, 0], beside = "", gap = 0,
+                               prefabs = [], bake = false }) {
   await choose("map", map);
   await choose("base", base);
+  if (prefabs.length) await (await page.$("#prefabs")).uploadFile(...prefabs.map((name) => join(work, name)));
+  else await page.$eval("#prefabs", (element) => { element.value = ""; });
+  await set_checked("bake", bake);
   await set_number("x", x);
   await set_number("y", y);
   await set_number("z", z);
@@ -117,12 +123,14 @@ const cases = [
   { map: "courtyard.map", x: 8, y: 0, z: 0, lock: true, turn: "z", degrees: "90", mirror: ["x"], about: "center" },
   { map: "courtyard.map", x: 0, y: 0, z: 0, turn: "x", degrees: "180", about: "point", point: [64, -32, 16] },
   { map: "annex.map", base: "courtyard.map", x: 0, y: 16, z: 0, turn: "z", degrees: "90", beside: "-y", gap: 32 },
+  { map: "hall.map", x: 0, y: 0, z: 0, turn: "z", degrees: "90", prefabs: ["pillar.map"], bake: true },
 ];
 for (const c of cases) {
   const shown = await move_in_page(c);
   const output = c.base ? c.base.replace(".map", "_merged.map") : c.map.replace(".map", "_moved.map");
   const args = ["--plan=plan.svg"];
   if (c.lock) args.push("--texture-lock");
+  if (c.bake) args.push("--bake");
   if (c.turn) args.push("--rotate=" + c.turn + ":" + (c.degrees || "90"));
   for (const axis of c.mirror || []) args.push("--mirror=" + axis);
   if (c.about === "center") args.push("--about=center");
