@@ -349,15 +349,20 @@ TEST_F(bake, a_baked_map_merges_into_another_as_baked)
 {
     write_file(path("prefab.map"), prefab("classic"));
     write_file(path("base.map"), base_map("classic", instance("\"origin\" \"32 0 0\"\n")));
+    // The map merged into names a lamp of its own.
     write_file(path("other.map"), "{\n\"classname\" \"worldspawn\"\n\"wad\" \"other.wad\"\n" +
-                                      brush("classic", 512, 512, 0, 64) + "}\n");
+                                      brush("classic", 512, 512, 0, 64) +
+                                      "}\n{\n\"classname\" \"light\"\n\"targetname\" \"lamp\"\n}\n");
     ASSERT_EQ(run_tool({"--bake", path("base.map"), path("baked.map"), "0", "0", "0"}).status, 0);
     const tool_result both = run_tool({"--bake", "--into=" + path("other.map"), path("base.map"), path("both.map"), "0", "0", "0"});
     const tool_result after = run_tool({"--into=" + path("other.map"), path("baked.map"), path("after.map"), "0", "0", "0"});
     ASSERT_EQ(both.status, 0) << both.err;
     ASSERT_EQ(after.status, 0) << after.err;
     EXPECT_EQ(read_file(path("both.map")), read_file(path("after.map")));
-    EXPECT_NE(read_file(path("both.map")).find("\"wad\" \"other.wad;base.wad;props.wad\""), std::string::npos);
+    const std::string both_map = read_file(path("both.map"));
+    EXPECT_NE(both_map.find("\"wad\" \"other.wad;base.wad;props.wad\""), std::string::npos);
+    EXPECT_NE(both_map.find("\"targetname\" \"lamp_2\""), std::string::npos) << both_map;
+    EXPECT_NE(both_map.find("\"target\" \"lamp_2\""), std::string::npos) << both_map;
 }
 
 } // namespace

@@ -91,6 +91,10 @@ public:
     {
         for (const std::string& name : map.survey->defined) taken_.insert(name);
         for (const std::string& name : map.survey->referred) taken_.insert(name);
+        if (map.beside) {
+            taken_.insert(map.beside->defined.begin(), map.beside->defined.end());
+            taken_.insert(map.beside->referred.begin(), map.beside->referred.end());
+        }
         if (uniform_line_end(*map.survey) == "\r\n") line_end_ = "\r\n";
     }
 
@@ -185,7 +189,7 @@ private:
             error = "cannot bake" + refusal.substr(std::string_view("cannot merge").size());
             return false;
         }
-        bake_source inner{baked.file, baked.file, &survey.entities.kept(), &form, map_.chain, map_.keep_case};
+        bake_source inner{baked.file, baked.file, &survey.entities.kept(), &form, map_.chain, map_.keep_case, nullptr};
         inner.chain.push_back(baked.file);
         bake_plan nested;
         if (!bake_run(inner, open_, nested).bake(error)) return false;

@@ -35,6 +35,7 @@ struct bake_source {
     const merge_survey* survey;             // its form, names and line ends
     std::vector<std::string> chain;         // the maps it is baked into, outermost first, itself last
     bool keep_case = false;                 // the run's --keep-case, for the prefabs' lines too
+    const merge_survey* beside = nullptr;   // a map it will be merged into, whose names are kept clear of too
 };
 
 struct baked_entity {

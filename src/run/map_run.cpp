@@ -251,17 +251,8 @@ bool map_run::survey(platform::file& input, input_survey& survey, merge_survey& 
 // prefab read, placed and split. False, having failed, when one cannot be.
 bool map_run::bake(const input_survey& found, merge_survey& in)
 {
-    const bake_source map{command_.input_path, input_name(command_.input_path), &found.prefabs(), &in,
-                          {command_.input_path}, command_.keep_case};
-    const prefab_opener open = [this](const std::string& path, platform::file& file, std::string& why) {
-        platform::file_state state;
-        return system_.open_input(path, "prefab", file, state, why);
-    };
-    std::string error;
-    if (!plan_bake(map, open, bake_, error)) {
-        fail(error);
-        return false;
-    }
+    prefabs_ = found.prefabs();
+    if (!plan_prefabs(in, nullptr)) return false;
     for (const auto& [index, classname] : bake_.classnames) {
         if (index >= entities_.size()) continue;
         entities_[index].classname = classname;
@@ -282,6 +273,23 @@ bool map_run::bake(const input_survey& found, merge_survey& in)
         else own->second = list;
     }
     return true;
+}
+
+// The bake planned for the map, the names it gives kept clear of
+// `beside`'s too when the map is to be merged into that one.
+bool map_run::plan_prefabs(const merge_survey& in, const merge_survey* beside)
+{
+    const bake_source map{command_.input_path, input_name(command_.input_path), &prefabs_, &in,
+                          {command_.input_path}, command_.keep_case, beside};
+    bake_ = {};
+    std::string error;
+    if (plan_bake(map, [this](const std::string& path, platform::file& file, std::string& why) {
+            platform::file_state state;
+            return system_.open_input(path, "prefab", file, state, why);
+        }, bake_, error))
+        return true;
+    fail(error);
+    return false;
 }
 
 int map_run::run()

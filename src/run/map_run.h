@@ -53,6 +53,7 @@ public:
 private:
     bool survey(platform::file& input, input_survey& survey, merge_survey& in);
     bool bake(const input_survey& found, merge_survey& in);
+    bool plan_prefabs(const merge_survey& in, const merge_survey* beside);
     bool place(const geometry_bounds& found, rewrite_settings& settings);
     bool fail_turn(const int_triple& about);
     bool turned_in_place(const turn_matrix& turn, const geometry_bounds& b, geometry_bounds& turned);
@@ -154,4 +155,5 @@ private:
     int_triple about_; // the point turns go about
     std::vector<entity_facts> entities_; // what turning keys must know of each entity
     bake_plan bake_; // --bake: what the write puts in the map
+    std::vector<kept_entity> prefabs_; // and the keys it was planned from
 };

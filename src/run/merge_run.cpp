@@ -76,6 +76,8 @@ int map_run::merge(platform::file& input, const platform::file_state& before, co
                     ": a coordinate is outside the signed 32-bit range");
     if (const std::string refusal = merge_refusal(base, command_.base_path, in, command_.input_path); !refusal.empty())
         return fail(refusal);
+    // What a bake puts in keeps its names clear of the base map's too.
+    if (command_.bake && !plan_prefabs(in, &base)) return status_;
     report_.base_path = command_.base_path;
     report_.base_exact = base.exact;
     report_.base_geometry = base_geometry.bounds();
