@@ -267,10 +267,11 @@ bool map_run::bake(const input_survey& found, merge_survey& in)
                           "\n");
     report_.baked = bake_.baked;
     // A merge takes the map's world keys as baked.
-    for (const auto& [key, list] : bake_.world_lists) {
-        auto own = std::find_if(in.world_keys.begin(), in.world_keys.end(), [&](const auto& k) { return k.first == key; });
-        if (own == in.world_keys.end()) in.world_keys.emplace_back(key, list);
-        else own->second = list;
+    for (const auto& baked_list : bake_.world_lists) {
+        auto own = std::find_if(in.world_keys.begin(), in.world_keys.end(),
+                                [&](const auto& k) { return k.first == baked_list.first; });
+        if (own == in.world_keys.end()) in.world_keys.push_back(baked_list);
+        else own->second = baked_list.second;
     }
     return true;
 }
