@@ -1,7 +1,9 @@
 // Fuzz target for the line rewriter. The first byte holds option flags, the
 // next twelve the x, y and z offsets; the rest is a map. Beyond crashes and
 // undefined behaviour, it checks properties every map must keep.
+#include <array>
 #include <cstdint>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -9,12 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "bake/prefab_pieces.h"
+#include "bake/prefab_scale.h"
 #include "map/exact_bounds.h"
 #include "map/map_geometry.h"
 #include "rewrite/direction_keys.h"
 #include "place/plan_svg.h"
 #include "rewrite/map_rewriter.h"
 #include "reference_reading.h"
+#include "text/decimal_arithmetic.h"
 #include "rewrite_helpers.h"
 
 namespace {
@@ -228,6 +233,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         property_failed("the ways of reading the geometry find different pieces");
             }
         }
+    }
+
+    // A prefab scaled for a bake keeps its lines, and those without digits
+    // as they were; split for a bake and renamed apart, it stays whole.
+    {
+        static const char* const sizes[] = {"2", "0.5", "1", "1.25", "3", "1e1"};
+        std::array<map_number, 3> factors;
+        for (std::size_t i = 0; i < 3; ++i) read_number(sizes[(data[1 + i] ^ data[0]) % 6], factors[i]);
+        std::string scaled;
+        const scale_outcome outcome = scale_prefab(map, factors, scaled);
+        if (!outcome.plane_line && !outcome.long_line) {
+            const auto in_lines = split_lines(map), out_lines = split_lines(scaled);
+            if (in_lines.size() != out_lines.size()) property_failed("scaling changed the line count");
+            for (std::size_t i = 0; i < in_lines.size() && i < out_lines.size(); ++i)
+                if (!has_digit(in_lines[i].data(), in_lines[i].data() + in_lines[i].size()) && in_lines[i] != out_lines[i])
+                    property_failed("scaling changed a line without digits");
+        }
+        prefab_pieces pieces;
+        split_prefab(map, data[0] & 8, pieces);
+        std::set<std::string> taken{"a", "lamp"};
+        rename_apart(pieces.entities, data[0] & 8, taken);
     }
 
     for (std::string_view line : split_lines(map).size() <= 64 ? split_lines(map) : std::vector<std::string_view>{}) {

@@ -498,16 +498,18 @@ TEST_F(bake, scales_keep_every_texture_coordinate_of_every_point)
 
 TEST_F(bake, what_a_scale_cannot_keep_is_counted_or_refused)
 {
-    // A wedge: its slanted face cannot hold a classic texture under a scale that differs between axes.
-    const std::string wedge = "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) t 0 0 0 1 1\n( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) t 0 0 0 1 1\n"
+    // A wedge: its slanted face cannot hold a classic texture under a scale
+    // that differs between axes, nor can its face turned by other than
+    // quarter turns (by far more than any number holds, here).
+    const std::string wedge = "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) t 0 0 1e300 1 1\n( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) t 0 0 0 1 1\n"
                               "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) t 0 0 0 1 1\n( 0 32 0 ) ( 1 32 0 ) ( 0 32 1 ) t 0 0 0 1 1\n"
                               "( 32 0 0 ) ( 0 0 32 ) ( 32 1 0 ) t 0 0 0 1 1\n}\n";
     write_file(path("prefab.map"), "{\n\"classname\" \"worldspawn\"\n" + wedge + "}\n");
     write_file(path("base.map"), base_map("classic", instance("\"_external_map_scale\" \"1 1 2\"\n")));
     tool_result r = run_tool({"--bake", "--json", path("base.map"), path("out.map"), "0", "0", "0"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"scale\":[1,1,2],\"pieces\":1,\"entities\":0,\"kept_faces\":1}"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("1 face kept its texture fields"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"scale\":[1,1,2],\"pieces\":1,\"entities\":0,\"kept_faces\":2}"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("2 faces kept their texture fields"), std::string::npos) << r.err;
     EXPECT_NE(read_file(path("out.map")).find("( 32 0 0 ) ( 0 0 64 ) ( 32 1 0 ) t 0 0 0 1 1"), std::string::npos);
     // A uniform scale keeps it too.
     write_file(path("base.map"), base_map("classic", instance("\"_external_map_scale\" \"3\"\n")));

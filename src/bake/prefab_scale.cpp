@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "map/map_context.h"
+#include "map/prefab_placement.h"
 #include "text/decimal_arithmetic.h"
 #include "text/map_syntax.h"
 #include "text/parsed_line.h"
@@ -141,13 +142,9 @@ private:
         if (!in_plane(normal, false, s, t)) return false;
         // A rotation of a quarter turn swaps which axis each scale runs along.
         if (!same_value(*s, *t)) {
-            int quarter = 0;
-            double rotation = number_value(f.values[2]);
-            if (rotation != static_cast<double>(static_cast<long long>(rotation)) ||
-                static_cast<long long>(rotation) % 90 != 0)
-                return false;
-            quarter = static_cast<int>((static_cast<long long>(rotation) / 90) % 2);
-            if (quarter) std::swap(s, t);
+            int quarters = 0;
+            if (!quarter_turns_of(f.values[2].text, quarters)) return false;
+            if (quarters % 2) std::swap(s, t);
         }
         return scaled_field(f.values[3], *s, out) && scaled_field(f.values[4], *t, out);
     }
