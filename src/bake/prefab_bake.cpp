@@ -207,12 +207,13 @@ private:
             return false;
         }
         std::string prefab = std::move(sink.text);
+        kept_.clear();
         if (!scaled(baked, prefab, error)) return false;
         return placed(baked, prefab, survey.axis_rule.rule(), text, error);
     }
 
     // The prefab scaled by the sizes of the entity's scale, when they are not all 1.
-    bool scaled(baked_entity& baked, std::string& prefab, std::string& error) const
+    bool scaled(baked_entity& baked, std::string& prefab, std::string& error)
     {
         std::array<map_number, 3> factors;
         bool unit = true;
@@ -229,7 +230,7 @@ private:
                                         : "a scaled number would be too long to write");
             return false;
         }
-        baked.kept_faces += outcome.kept_faces;
+        kept_ = outcome.kept_faces;
         prefab = std::move(scaled_text);
         return true;
     }
@@ -252,7 +253,10 @@ private:
             error = "prefab '" + baked.file + "': a placed coordinate is outside the signed 32-bit range";
             return false;
         }
-        baked.kept_faces += placed.warnings.faces.count;
+        // A face the scale kept may be one the lock keeps too: each counts once.
+        std::set<std::int64_t> kept(kept_.begin(), kept_.end());
+        kept.insert(placed.warnings.kept_face_lines.begin(), placed.warnings.kept_face_lines.end());
+        baked.kept_faces = static_cast<std::int64_t>(kept.size());
         text = std::move(sink.text);
         return true;
     }
@@ -323,6 +327,7 @@ private:
     const prefab_opener& open_;
     bake_plan& plan_;
     std::set<std::string> taken_;
+    std::vector<std::int64_t> kept_; // lines of the prefab being placed whose faces its scale kept
     std::map<std::string, std::string> collections_;
     std::string line_end_;
 };

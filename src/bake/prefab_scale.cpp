@@ -34,6 +34,7 @@ public:
     bool scale(std::string_view content, const map_context& context, std::vector<edit>& edits)
     {
         edits_ = &edits;
+        line_number_ = context.lines;
         if (context.depth == 1) return origin(content);
         if (context.depth < 2) return true;
         parse_line(content.data(), content.data() + content.size(), line_);
@@ -107,7 +108,7 @@ private:
         std::vector<edit> texture;
         const bool locked = primitive ? matrix(after, normal, texture) : fields(after, normal, texture);
         if (!locked) {
-            ++outcome_.kept_faces;
+            outcome_.kept_faces.push_back(line_number_);
             return true;
         }
         edits_->insert(edits_->end(), texture.begin(), texture.end());
@@ -228,7 +229,7 @@ private:
         if (!times(line_.numbers_of(line_.groups[0])[3], f_[0])) return false;
         std::vector<edit> texture;
         if (!matrix(line_.groups[0].after, 2, texture)) {
-            ++outcome_.kept_faces;
+            outcome_.kept_faces.push_back(line_number_);
             return true;
         }
         edits_->insert(edits_->end(), texture.begin(), texture.end());
@@ -253,6 +254,7 @@ private:
     bool uniform_ = false;
     parsed_line line_;
     std::vector<edit>* edits_ = nullptr;
+    std::int64_t line_number_ = 0;
 };
 
 std::string_view without_line_end(std::string_view line)

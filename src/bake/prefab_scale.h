@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/decimal.h"
 
 struct scale_outcome {
-    std::int64_t kept_faces = 0; // faces whose form cannot hold their texture scaled (their fields kept)
+    std::vector<std::int64_t> kept_faces; // the lines of faces whose form cannot hold their texture scaled (their fields kept)
     std::int64_t plane_line = 0; // a plane brush under a non-uniform scale: refused
     std::int64_t long_line = 0;  // a product too long to write: refused
 };
