@@ -7,6 +7,7 @@
 #include <string>
 
 #include "map/map_geometry.h"
+#include "io/text_sink.h"
 #include "merge/map_merge.h"
 #include "platform/platform.h"
 #include "tool_runner.h"
@@ -14,21 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class string_sink : public output_sink {
-public:
-    bool open(const std::string&, std::string&) override { return true; }
-    bool write(std::string_view data, std::string&) override
-    {
-        text.append(data);
-        return true;
-    }
-    bool commit(std::string&) override { return true; }
-    void abandon() override {}
-    bool replacing() const override { return false; }
-
-    std::string text;
-};
 
 struct merged {
     std::string map;
@@ -54,7 +40,7 @@ merged merge_in_blocks(const fs::path& base_path, const fs::path& in_path, std::
     }
     EXPECT_TRUE(base_file.rewind(why) && in_file.rewind(why)) << why;
     map_geometry geometry(false, true);
-    string_sink sink;
+    text_sink sink;
     pass_settings settings;
     settings.rewrite.move.offsets = {8, -8, 16};
     settings.output = &sink;

@@ -5,6 +5,7 @@
 
 #include "bake/prefab_pieces.h"
 #include "io/line_reader.h"
+#include "io/text_sink.h"
 #include "map/map_geometry.h"
 #include "bake/prefab_scale.h"
 #include "map/prefab_placement.h"
@@ -14,22 +15,6 @@
 #include "text/map_chars.h"
 
 namespace {
-
-// A placed prefab's text, gathered in memory (prefabs are small).
-class text_sink : public output_sink {
-public:
-    bool open(const std::string&, std::string&) override { return true; }
-    bool write(std::string_view data, std::string&) override
-    {
-        text.append(data);
-        return true;
-    }
-    bool commit(std::string&) override { return true; }
-    void abandon() override {}
-    bool replacing() const override { return false; }
-
-    std::string text;
-};
 
 // What a prefab's first reading learns: its form and names, each entity's
 // facts and the keys of its own prefab entities, its axis rule.

@@ -52,14 +52,7 @@ public:
 private:
     // n times the factor of `axis`, in place; false when too long.
     bool times(const map_number& n, int axis) { return times(n, f_[static_cast<std::size_t>(axis)]); }
-    bool times(const map_number& n, const map_number& factor)
-    {
-        if (is_one(factor)) return true;
-        std::string text;
-        if (!decimal_product(n, factor, text)) return false;
-        edits_->push_back({n.text, std::move(text)});
-        return true;
-    }
+    bool times(const map_number& n, const map_number& factor) { return scaled_field(n, factor, *edits_); }
     // n divided by the factor; false when it has no short decimal form.
     bool over(const map_number& n, const map_number& factor, std::vector<edit>& out)
     {
@@ -150,6 +143,7 @@ private:
         return scaled_field(f.values[3], *s, out) && scaled_field(f.values[4], *t, out);
     }
 
+    // n times the factor, its edit in `out`; false when too long.
     bool scaled_field(const map_number& n, const map_number& factor, std::vector<edit>& out)
     {
         if (is_one(factor)) return true;
