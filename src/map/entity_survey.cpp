@@ -37,20 +37,23 @@ void entity_survey::note_other_line(std::string_view line)
 
 void entity_survey::opened()
 {
-    facts_ = entity_facts{};
-    keys_ = kept_entity{entities_.size(), lines_, 0, {}};
+    keys_.index = entities_.size();
+    keys_.open_line = lines_;
+    keys_.keys.clear();
 }
 
 void entity_survey::closed()
 {
-    entities_.push_back(facts_);
-    if (keep_class_.empty() || (keys_.index != 0 && !same_letters(facts_.classname, keep_class_))) return;
+    if (keys_.index != 0 && !same_letters(facts_.classname, keep_class_)) return;
     keys_.close_line = lines_;
     kept_.push_back(std::move(keys_));
 }
 
 std::vector<entity_facts> entity_survey::finish()
 {
-    if (context_.depth > 0) closed();
+    if (context_.depth > 0) {
+        entities_.push_back(facts_);
+        if (!keep_class_.empty()) closed();
+    }
     return std::move(entities_);
 }

@@ -74,9 +74,16 @@ private:
     // A line that took the depth from `depth_before` to where it is.
     [[gnu::always_inline]] void followed(int depth_before)
     {
-        if (depth_before == 0 && context_.depth == 1) opened();
-        if (depth_before == 1 && context_.depth == 0) closed();
+        if (depth_before == 0 && context_.depth == 1) {
+            facts_ = entity_facts{};
+            if (!keep_class_.empty()) opened();
+        }
+        if (depth_before == 1 && context_.depth == 0) {
+            entities_.push_back(facts_);
+            if (!keep_class_.empty()) closed();
+        }
     }
+    // An entity opened or closed while keys are kept.
     void opened();
     void closed();
 

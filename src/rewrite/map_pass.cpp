@@ -69,7 +69,7 @@ pass_writer::pass_writer(const pass_settings& settings, pass_result& result)
     buffer_.reserve(3 * flush_size);
 }
 
-bool pass_writer::rewrite(padded_lines lines, bool written)
+bool pass_writer::rewrite_spliced(padded_lines lines, bool written)
 {
     while (splices_left() && !lines.empty()) {
         const std::int64_t target = (*settings_.splices)[next_splice_].line;
@@ -111,11 +111,6 @@ bool pass_writer::rewrite_unspliced(padded_lines lines, bool written)
         if (!after_rewrite(report, from, written)) return false;
     }
     return true;
-}
-
-bool pass_writer::rewrite_line(std::string_view line, bool written)
-{
-    return splice_next() ? spliced_line(line, written) : line_unspliced(line, written);
 }
 
 bool pass_writer::spliced_line(std::string_view line, bool written)

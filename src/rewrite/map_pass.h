@@ -78,10 +78,16 @@ public:
     // Rewrites the lines; false when the pass has ended (see result.end).
     // With `written` false they are rewritten only for what they tell (the
     // map's context, its geometry, warnings), and left out of the output.
-    bool rewrite(padded_lines lines, bool written = true);
+    bool rewrite(padded_lines lines, bool written = true)
+    {
+        return splices_left() ? rewrite_spliced(lines, written) : rewrite_unspliced(lines, written);
+    }
     // The same for one line, which may lack the padding (the general route
     // takes it).
-    bool rewrite_line(std::string_view line, bool written = true);
+    bool rewrite_line(std::string_view line, bool written = true)
+    {
+        return splice_next() ? spliced_line(line, written) : line_unspliced(line, written);
+    }
     // Text written as it is.
     bool copy(std::string_view text);
     // The end of the input: what is left written.
@@ -90,6 +96,7 @@ public:
     const rewrite_context& context() const { return result_.context; }
 
 private:
+    bool rewrite_spliced(padded_lines lines, bool written);
     bool rewrite_unspliced(padded_lines lines, bool written);
     bool line_unspliced(std::string_view line, bool written);
     // Whether a splice is still to come, and whether it is at the next line.
