@@ -550,6 +550,19 @@ TEST_F(bake, the_plan_draws_baked_pieces_in_their_own_colour)
     const std::string d = baked.substr(at, baked.find('"', at + 23) - at);
     EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 4);
     EXPECT_NE(baked.find(">baked from prefab entities<"), std::string::npos);
+    // Merged over a map whose brush holds every piece, they all overlap it:
+    // drawn in red only, neither green nor blue.
+    write_file(path("other.map"), "{\n\"classname\" \"worldspawn\"\n" + brush("classic", -512, -512, -512, 1024) + "}\n");
+    ASSERT_EQ(run_tool({"--bake", "--dry-run", "--into=" + path("other.map"), "--plan=" + path("over.svg"), path("base.map"),
+                        path("o.map"), "0", "0", "0"})
+                  .status,
+              0);
+    const std::string over = read_file(path("over.svg"));
+    EXPECT_EQ(over.find("class=\"baked\""), std::string::npos);
+    const std::size_t after = over.find("<path class=\"after\" d=\"");
+    ASSERT_NE(after, std::string::npos);
+    const std::string plain = over.substr(after, over.find('"', after + 23) - after);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), 'M'), 0) << plain; // every piece overlaps: red only
     // Without --bake the prefab entity is only a point, and nothing is green.
     ASSERT_EQ(run_tool({"--dry-run", "--plan=" + path("plain.svg"), path("base.map"), path("o.map"), "0", "0", "0"}).status, 0);
     EXPECT_EQ(read_file(path("plain.svg")).find("baked"), std::string::npos);

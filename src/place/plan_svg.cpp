@@ -109,9 +109,10 @@ std::string outlines_path(const layer& l, marks which, const area& a, const exte
     if ((warning && !any_of(l.marked)) || (which == marks::baked && !any_of(l.baked))) return d;
     const auto& outlines = l.shapes->outlines;
     for (std::size_t i = 0; i < outlines.size(); ++i) {
+        // A marked outline goes with the warnings, whatever else it is.
         const bool is_marked = flag(l.marked, i);
-        const marks kind = is_marked ? which : flag(l.baked, i) ? marks::baked : marks::plain;
-        if ((warning ? !is_marked : kind != which) || outlines[i].empty()) continue;
+        const bool wanted = warning ? is_marked : !is_marked && (flag(l.baked, i) == (which == marks::baked));
+        if (!wanted || outlines[i].empty()) continue;
         extent e;
         for (const point2& p : outlines[i]) e.add(p.x + l.dx, p.y + l.dv);
         if (warning) {
