@@ -8,7 +8,7 @@ import sys
 
 # Bottom first; each folder's README.md says what it is for. The build
 # links them in the same order (CMakeLists.txt, mapshift_layer).
-LAYERS = ["platform", "text", "io", "map", "texture", "rewrite", "place", "merge", "bake", "run"]
+LAYERS = ["platform", "text", "io", "map", "texture", "rewrite", "place", "merge", "bake", "cut", "run"]
 
 src = sys.argv[1]
 problems = []

@@ -72,6 +72,10 @@ pass_writer::pass_writer(const pass_settings& settings, pass_result& result)
 bool pass_writer::rewrite_spliced(padded_lines lines, bool written)
 {
     while (splices_left() && !lines.empty()) {
+        if (skipping()) {
+            lines = lines.after(skip(lines.text()));
+            continue;
+        }
         const std::int64_t target = (*settings_.splices)[next_splice_].line;
         if (target <= result_.context.lines) {
             ++next_splice_; // a line already passed: nothing to put there now
@@ -113,8 +117,23 @@ bool pass_writer::rewrite_unspliced(padded_lines lines, bool written)
     return true;
 }
 
+std::size_t pass_writer::skip(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && skipping()) {
+        const std::size_t nl = text.find('\n', at);
+        at = nl == std::string_view::npos ? text.size() : nl + 1;
+        ++result_.context.lines;
+    }
+    return at;
+}
+
 bool pass_writer::spliced_line(std::string_view line, bool written)
 {
+    if (skipping()) {
+        skip(line);
+        return true;
+    }
     const std::vector<line_splice>& splices = *settings_.splices;
     const std::int64_t number = splices[next_splice_].line;
     bool line_done = false;
@@ -125,6 +144,14 @@ bool pass_writer::spliced_line(std::string_view line, bool written)
             line_done = true;
         }
         switch (splice.how) {
+        case line_splice::kind::leave_out:
+            // The rest at this line stands inside what is left out.
+            skip_through_ = splice.last;
+            if (splice.entity) ++result_.context.entities_left_out;
+            for (++next_splice_; next_splice_ < splices.size() && splices[next_splice_].line <= splice.last;)
+                ++next_splice_;
+            skip(line);
+            return true;
         case line_splice::kind::before:
         case line_splice::kind::after:
             if (written && !insert(splice)) return false;
@@ -150,10 +177,11 @@ bool pass_writer::spliced_line(std::string_view line, bool written)
 bool pass_writer::insert(const line_splice& splice)
 {
     rewrite_context& context = result_.context;
-    const std::int64_t line = context.lines, entities = context.tally.entities;
+    const std::int64_t line = context.lines, entities = context.tally.entities, left_out = context.entities_left_out;
     const std::vector<entity_facts>* known = rewrite_.entities;
     rewrite_.entities = &splice.facts;
     context.tally.entities = 0;
+    context.entities_left_out = 0;
     inserting_at_ = splice.how == line_splice::kind::before ? line + 1 : line;
     const padded_copy copy(splice.text);
     const std::size_t pieces_before = settings_.geometry ? settings_.geometry->pieces().size() : 0;
@@ -166,6 +194,7 @@ bool pass_writer::insert(const line_splice& splice)
     inserted_entities_ += context.tally.entities;
     context.lines = line;
     context.tally.entities = entities;
+    context.entities_left_out = left_out;
     rewrite_.entities = known;
     inserting_at_ = 0;
     return written;

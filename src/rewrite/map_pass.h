@@ -24,11 +24,15 @@ class map_geometry;
 // dropped. Inserted text is rewritten as the input is; `facts` are those of
 // the entities it holds, for the keys a turn changes.
 struct line_splice {
-    enum class kind { before, set_value, drop, after }; // in the order they apply at one line
+    // In the order they apply at one line; leave_out leaves out the lines
+    // from `line` through `last`, and whatever else stands at them.
+    enum class kind { leave_out, before, set_value, drop, after };
     std::int64_t line = 0;
     kind how = kind::before;
     std::string text; // before, after: whole lines; set_value: the key's new value
     std::vector<entity_facts> facts;
+    std::int64_t last = 0; // leave_out: the last line left out
+    bool entity = false;   // leave_out: the lines are a whole entity
 };
 
 struct pass_settings {
@@ -100,11 +104,18 @@ private:
     bool rewrite_unspliced(padded_lines lines, bool written);
     bool line_unspliced(std::string_view line, bool written);
     // Whether a splice is still to come, and whether it is at the next line.
-    bool splices_left() const { return settings_.splices && next_splice_ < settings_.splices->size(); }
+    bool skipping() const { return skip_through_ > result_.context.lines; }
+    bool splices_left() const
+    {
+        return skipping() || (settings_.splices && next_splice_ < settings_.splices->size());
+    }
     bool splice_next() const
     {
-        return splices_left() && (*settings_.splices)[next_splice_].line == result_.context.lines + 1;
+        return skipping() || (settings_.splices && next_splice_ < settings_.splices->size() &&
+                              (*settings_.splices)[next_splice_].line == result_.context.lines + 1);
     }
+    // Lines a cut leaves out: counted, not written; returns how many bytes of `text` they took.
+    std::size_t skip(std::string_view text);
     // The next line, which has splices: they and the line, in their order.
     bool spliced_line(std::string_view line, bool written);
     bool insert(const line_splice& splice);
@@ -119,6 +130,7 @@ private:
     rewrite_measures measures_;
     byte_buffer buffer_;
     std::size_t next_splice_ = 0;
+    std::int64_t skip_through_ = 0;   // the last line a cut leaves out, while it does
     std::int64_t inserting_at_ = 0;   // while inserted text is rewritten: the input's line it stands at
     std::int64_t inserted_entities_ = 0;
 };

@@ -94,9 +94,10 @@ bool lowers_a_key_value(const line_parts& line)
 
 // What is known of the entity the line stands in; nothing when the input
 // could not be read ahead (standard input).
-const entity_facts* facts_of(const rewrite_settings& settings, const map_context& context)
+const entity_facts* facts_of(const rewrite_settings& settings, const rewrite_context& context)
 {
-    const std::int64_t entity = context.tally.entities - 1;
+    // The entity's place in the input: those a cut left out count too.
+    const std::int64_t entity = context.tally.entities - 1 + context.entities_left_out;
     if (!settings.entities || entity < 0 || static_cast<std::size_t>(entity) >= settings.entities->size())
         return nullptr;
     return &(*settings.entities)[static_cast<std::size_t>(entity)];

@@ -26,6 +26,7 @@ struct rewrite_context : map_context {
     parsed_line parsed;       // the line the general route reads
     bool parsed_as_read = false; // `parsed` is the last line as read (not rewound)
     std::string winding_room; // a line rewound under a mirror
+    std::int64_t entities_left_out = 0; // entities of the input a cut left out so far
 };
 
 struct rewrite_settings {

@@ -199,9 +199,26 @@ void add_merge_entries(const run_warnings& w, std::vector<warning_entry>& entrie
 
 } // namespace
 
+namespace {
+
+void add_cut_entries(const run_warnings& w, std::vector<warning_entry>& entries)
+{
+    if (w.cut_unplaced.count > 0)
+        entries.push_back({"cut_kept_unplaced", w.cut_unplaced.count, w.cut_unplaced.first_line,
+                           counted(w.cut_unplaced.count, "entity", "entities") +
+                                   " with neither brushes, patches nor an origin " +
+                                   (w.cut_unplaced.count == 1 ? "was" : "were") + " kept by the cut (first on line " +
+                                   std::to_string(w.cut_unplaced.first_line) + ")"});
+    if (w.cut_empty)
+        entries.push_back({"cut_empty", 1, 0, "the cut kept nothing but the world's keys (and entities that stand nowhere)"});
+}
+
+} // namespace
+
 std::vector<warning_entry> warning_entries(const run_warnings& w)
 {
     std::vector<warning_entry> entries;
+    add_cut_entries(w, entries);
     add_map_entries(w, entries);
     add_name_entries(w, entries);
     add_direction_entries(w, entries);

@@ -45,6 +45,9 @@ struct run_warnings {
     std::int64_t overlapping = 0;      // IN's brushes and patches overlapping BASE's
     std::int64_t overlap_line = 0;     // the first of them, in IN
     std::int64_t overlap_base_line = 0; // and one of BASE's it overlaps
+    // Cutting (--only, --except, --only-layer, --only-class):
+    warning_tally cut_unplaced; // entities with neither pieces nor an origin, kept
+    bool cut_empty = false;     // nothing but the world's keys was kept
 
     void add(const line_report& report, std::int64_t line);
     // What a pass over the map found, the run's own findings kept.

@@ -140,6 +140,10 @@ struct option_reader {
         case option_id::texture_lock: c.texture_lock = true; return true;
         case option_id::dry_run: c.dry_run = true; return true;
         case option_id::bake: c.bake = true; return true;
+        case option_id::only: return read_cut(arg, value, cut_kind::only);
+        case option_id::except: return read_cut(arg, value, cut_kind::except);
+        case option_id::only_layer: return read_cut(arg, value, cut_kind::layer);
+        case option_id::only_class: return read_cut(arg, value, cut_kind::classname);
         case option_id::json: c.json = true; return true;
         case option_id::version: version = true; return true;
         case option_id::help: help = true; return true;
@@ -230,6 +234,26 @@ struct option_reader {
         return true;
     }
 
+    // One cut a run: a box, a layer or a class.
+    bool read_cut(std::string_view arg, std::string_view value, cut_kind kind)
+    {
+        cut_request& cut = parsed.command.cut;
+        if (cut.kind != cut_kind::none)
+            return refuse("options " + cut.option + " and " + std::string(arg) + " are two cuts; give one");
+        cut.kind = kind;
+        cut.option = arg;
+        if (kind == cut_kind::layer || kind == cut_kind::classname) {
+            if (value.empty()) return refuse("option '" + std::string(arg) + "' takes a name");
+            cut.name = value;
+            return true;
+        }
+        std::string why;
+        const std::optional<geometry_bounds> box = read_box(value, why);
+        if (!box) return refuse("option '" + std::string(arg) + "': " + why);
+        cut.box = *box;
+        return true;
+    }
+
     bool read_about(std::string_view arg, std::string_view value)
     {
         if (value == "center") {
@@ -285,6 +309,12 @@ parsed_command parse_command_line(std::span<const std::string_view> args)
     }
     // Alone it would change nothing, and a script that dropped its turn
     // should hear of it.
+    if (command.bake && command.cut.kind != cut_kind::none) {
+        parsed.action = command_action::bad_argument;
+        parsed.message = "--bake and " + command.cut.option.substr(0, command.cut.option.find('=')) +
+                         " cannot be combined yet: bake first, then cut the baked map";
+        return parsed;
+    }
     if (options.about_given && !command.transformed) {
         parsed.action = command_action::bad_argument;
         parsed.message = "--about gives the point turns and mirrors go about: give --rotate or --mirror too";

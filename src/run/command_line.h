@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cut/cut_request.h"
 #include "texture/axis_rule.h"
 #include "map/turn_matrix.h"
 #include "text/int_triple.h"
@@ -22,6 +23,7 @@ struct command_line {
     std::optional<std::int32_t> limit;       // --limit=N
     bool dry_run = false;
     bool bake = false; // --bake: prefab entities resolved into the map
+    cut_request cut;   // --only, --except, --only-layer, --only-class
     bool json = false;
     std::string plan_path; // --plan=FILE.svg, or empty
     std::string base_path; // --into=BASE.map, or empty

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bake/prefab_bake.h"
+#include "cut/cut_plan.h"
 #include "io/line_reader.h"
 #include "map/entity_survey.h"
 #include "map/map_geometry.h"
@@ -19,7 +20,8 @@ struct survey_needs {
     bool entities = false;  // a turn: what an entity's keys mean may depend on keys after them
     bool axis_rule = false; // --texture-lock without --axis-rule
     bool prefabs = false;   // --bake: the keys of the world and of every prefab entity, with their lines
-    bool any() const { return geometry || entities || axis_rule || prefabs; }
+    bool cut = false;       // a cut: where every entity and piece stands (geometry with its pieces)
+    bool any() const { return geometry || entities || axis_rule || prefabs || cut; }
 };
 
 // Follows a reading of the input and keeps what the needs ask for. The
@@ -27,7 +29,8 @@ struct survey_needs {
 // the rest listens to every line.
 class input_survey : public line_listener {
 public:
-    explicit input_survey(const survey_needs& needs) : needs_(needs)
+    explicit input_survey(const survey_needs& needs, bool drawn = false)
+        : geometry(drawn && needs.cut, needs.cut), needs_(needs)
     {
         if (needs.prefabs) entities_.keep_keys(prefab_classname);
     }
@@ -41,6 +44,7 @@ public:
     const std::vector<kept_entity>& prefabs() const { return entities_.kept(); }
 
     map_geometry geometry;
+    cut_survey cut;
 
 private:
     survey_needs needs_;

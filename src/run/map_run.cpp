@@ -179,7 +179,7 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     main.output = command_.dry_run ? nullptr : output_.get();
     main.geometry = wants_geometry() ? &geometry : nullptr;
     main.hold_entities = !settings.move.turn.identity() && !settings.entities;
-    main.splices = &bake_.splices;
+    main.splices = command_.cut.kind != cut_kind::none ? &cut_.splices : &bake_.splices;
     const pass_result moved = run_pass(reader, main);
     report_.after = moved.box;
     report_.tally = moved.context.tally;
@@ -293,6 +293,18 @@ bool map_run::plan_prefabs(const merge_survey& in, const merge_survey* beside)
     return false;
 }
 
+// What the cut keeps, from the survey; the bounds of what it keeps, which
+// placing works from.
+geometry_bounds map_run::cut(const input_survey& found)
+{
+    cut_ = plan_cut(command_.cut, found.cut, found.geometry);
+    report_.cut = cut_summary{command_.cut, cut_.kept, cut_.left_out, cut_.unplaced};
+    warnings_.cut_unplaced.add(static_cast<int>(cut_.unplaced), cut_.first_unplaced_line);
+    // Only the world, and entities that stand nowhere, kept.
+    warnings_.cut_empty = cut_.kept.pieces == 0 && cut_.kept.entities - cut_.unplaced <= 1;
+    return cut_.kept_bounds;
+}
+
 int map_run::run()
 {
     const bool map_on_stdout = command_.output_path == "-" && !command_.dry_run;
@@ -316,6 +328,7 @@ int map_run::run()
     if (command_.bake && !bake(found, in)) return status_;
     geometry_bounds found_bounds = found.geometry.bounds();
     found_bounds.include(bake_.added);
+    if (plan.survey.cut) found_bounds = cut(found);
     rewrite_settings settings{{command_.offsets}, command_.keep_case, command_.texture_lock};
     if (!place(found_bounds, settings)) return status_;
     // Keys that hold directions turn with the map; what a key means may

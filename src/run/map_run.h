@@ -54,6 +54,7 @@ private:
     bool survey(platform::file& input, input_survey& survey, merge_survey& in);
     bool bake(const input_survey& found, merge_survey& in);
     bool plan_prefabs(const merge_survey& in, const merge_survey* beside);
+    geometry_bounds cut(const input_survey& found);
     bool place(const geometry_bounds& found, rewrite_settings& settings);
     bool fail_turn(const int_triple& about);
     bool turned_in_place(const turn_matrix& turn, const geometry_bounds& b, geometry_bounds& turned);
@@ -156,4 +157,5 @@ private:
     std::vector<entity_facts> entities_; // what turning keys must know of each entity
     bake_plan bake_; // --bake: what the write puts in the map
     std::vector<kept_entity> prefabs_; // and the keys it was planned from
+    cut_plan cut_; // a cut: the lines the write leaves out
 };

@@ -115,7 +115,7 @@ int map_run::write_merged(const opened_map& in_map, const opened_map& base_map, 
     in_settings.output = command_.dry_run ? nullptr : output_.get();
     if (command_.json || system_.wants_report()) in_settings.exact = &report_.exact_after;
     in_settings.geometry = &geometry;
-    in_settings.splices = &bake_.splices;
+    in_settings.splices = command_.cut.kind != cut_kind::none ? &cut_.splices : &bake_.splices;
     line_reader base_reader(base_file);
     line_reader in_reader(input);
     merge_result merged = write_merge(base_reader, in_reader, base, in, decisions, in_settings);

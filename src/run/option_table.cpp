@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<option_spec, 16> options{{
+constexpr std::array<option_spec, 20> options{{
     {option_id::texture_lock, "--texture-lock", "", false, false, "--texture-lock",
      "change each face's texture offsets so that its texture\n"
      "moves with it instead of sliding across it"},
@@ -61,6 +61,22 @@ constexpr std::array<option_spec, 16> options{{
      "exactly by its keys with textures locked, and the\n"
      "prefab's point entities follow it, names kept apart.\n"
      "Reads the input twice, so not for standard input"},
+    {option_id::only, "--only", "", true, false, "--only=X1,Y1,Z1,X2,Y2,Z2",
+     "keep only the brushes and patches wholly inside the box\n"
+     "(two opposite corners; touching its faces counts as\n"
+     "inside), the entities with pieces there, the point\n"
+     "entities whose origin is there, and the world's keys.\n"
+     "The box is in the map as read, before the move"},
+    {option_id::except, "--except", "", true, false, "--except=X1,Y1,Z1,X2,Y2,Z2",
+     "the opposite of --only: leave out what lies wholly\n"
+     "inside the box"},
+    {option_id::only_layer, "--only-layer", "", true, false, "--only-layer=NAME",
+     "keep only what an editor put in the layer named NAME\n"
+     "(\"Default Layer\" for what is in none), and the world's keys"},
+    {option_id::only_class, "--only-class", "", true, false, "--only-class=GLOB",
+     "keep only the entities whose classname matches the shell\n"
+     "glob, in any case (the world's brushes when it matches\n"
+     "worldspawn), and the world's keys"},
     {option_id::help, "--help", "-h", false, false, "-h, --help", "show this help"},
     {option_id::version, "--version", "", false, false, "--version", "show the version"},
 }};

@@ -22,6 +22,10 @@ enum class option_id {
     beside,
     into,
     bake,
+    only,
+    except,
+    only_layer,
+    only_class,
     help,
     version,
 };

@@ -136,6 +136,23 @@ std::string baked_json(const run_report& r, bool bake)
     return j + "]";
 }
 
+// What a cut kept and left out, or null without one.
+std::string cut_json(const run_report& r)
+{
+    if (!r.cut) return "\"cut\":null";
+    const cut_summary& c = *r.cut;
+    static const char* const kinds[] = {"none", "only", "except", "layer", "class"};
+    std::string j = "\"cut\":{\"kind\":\"" + std::string(kinds[static_cast<int>(c.request.kind)]) + "\"";
+    const bool boxed = c.request.kind == cut_kind::only || c.request.kind == cut_kind::except;
+    j += ",\"box\":" + (boxed ? geometry_box(c.request.box) : std::string("null"));
+    j += ",\"name\":" + (boxed ? std::string("null") : quoted(c.request.name));
+    auto counts = [](const cut_counts& n) {
+        return "{\"pieces\":" + std::to_string(n.pieces) + ",\"entities\":" + std::to_string(n.entities) + "}";
+    };
+    return j + ",\"kept\":" + counts(c.kept) + ",\"left_out\":" + counts(c.left_out) +
+           ",\"unplaced\":" + std::to_string(c.unplaced) + "}";
+}
+
 // Where the map went: offsets, the transform, the bounds before and after.
 std::string placing_json(const run_report& r, const turn_matrix& turn)
 {
@@ -173,7 +190,7 @@ std::string report_json(const run_report& r)
          ",\"patches\":" + std::to_string(r.tally.patches) + ",\"entities\":" + std::to_string(r.tally.entities) +
          ",\"locked_faces\":" + std::to_string(r.tally.locked_faces) + "}";
     j.append(",").append(warnings_json(r)).append(",").append(limit_json(r)).append(",").append(merge_json(r, turn));
-    j.append(",").append(baked_json(r, r.bake));
+    j.append(",").append(baked_json(r, r.bake)).append(",").append(cut_json(r));
     j += ",\"error\":" + (r.error.empty() ? std::string("null") : quoted(r.error));
     j += ",\"exit_status\":" + std::to_string(r.exit_status) + "}\n";
     return j;

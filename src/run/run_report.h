@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bake/prefab_bake.h"
+#include "cut/cut_plan.h"
 #include "map/bounds.h"
 #include "map/exact_bounds.h"
 #include "map/geometry_bounds.h"
@@ -21,6 +22,13 @@
 struct about_point {
     turn_matrix turn;
     int_triple about;
+};
+
+// What a cut asked for and did.
+struct cut_summary {
+    cut_request request;
+    cut_counts kept, left_out;
+    std::int64_t unplaced = 0;
 };
 
 struct run_report {
@@ -52,6 +60,7 @@ struct run_report {
     exact_bounds base_exact;
     geometry_bounds base_geometry;
     std::vector<std::pair<std::string, std::string>> renames;
+    std::optional<cut_summary> cut;  // --only, --except, --only-layer, --only-class
     bool bake = false;               // --bake was given
     std::vector<baked_entity> baked; // what it baked
     std::int64_t overlapping = 0; // pieces of the moved map that overlap the base map's

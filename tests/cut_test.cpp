@@ -1,0 +1,242 @@
+// Cutting a map (--only, --except, --only-layer, --only-class), end to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "tool_runner.h"
+
+namespace fs = std::filesystem;
+using strings = std::vector<std::string>;
+
+namespace {
+
+// A box brush from (x, y, z) to (X, Y, Z), its faces textured `name`.
+std::string box(int x, int y, int z, int X, int Y, int Z, const std::string& name)
+{
+    auto p = [](int a, int b, int c) { return "( " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " )"; };
+    const std::string faces[6][3] = {{p(x, y, z), p(x, y + 1, z), p(x, y, z + 1)}, {p(x, y, z), p(x, y, z + 1), p(x + 1, y, z)},
+                                     {p(x, y, z), p(x + 1, y, z), p(x, y + 1, z)}, {p(X, Y, Z), p(X, Y + 1, Z), p(X + 1, Y, Z)},
+                                     {p(X, Y, Z), p(X + 1, Y, Z), p(X, Y, Z + 1)}, {p(X, Y, Z), p(X, Y, Z + 1), p(X, Y + 1, Z)}};
+    std::string text = "{\n";
+    for (const auto& f : faces) text += f[0] + " " + f[1] + " " + f[2] + " " + name + " 0 0 0 1 1\n";
+    return text + "}\n";
+}
+
+std::string entity(const std::string& keys, const std::string& pieces = "")
+{
+    return "{\n" + keys + pieces + "}\n";
+}
+
+// The test map: world brushes inside, outside and across the box
+// (0 0 0)-(128 128 128); a door with a piece inside and one outside; a wall
+// outside; lights in and out; an entity with neither pieces nor origin; an
+// editor group whose only member stands inside.
+std::string cut_map()
+{
+    return entity("\"classname\" \"worldspawn\"\n\"message\" \"cut me\"\n",
+                  box(0, 0, 0, 64, 64, 64, "w_in") + box(200, 0, 0, 264, 64, 64, "w_out") +
+                      box(32, 0, 0, 160, 64, 64, "w_across") + box(64, 64, 64, 128, 128, 128, "w_touching")) +
+           entity("\"classname\" \"func_door\"\n\"targetname\" \"door\"\n",
+                  box(8, 8, 8, 16, 16, 16, "door_in") + box(300, 0, 0, 310, 10, 10, "door_out")) +
+           entity("\"classname\" \"func_wall\"\n", box(300, 300, 0, 310, 310, 10, "wall_out")) +
+           entity("\"classname\" \"light\"\n\"origin\" \"32 32 32\"\n\"targetname\" \"in\"\n") +
+           entity("\"classname\" \"light\"\n\"origin\" \"500 32 32\"\n\"targetname\" \"out\"\n") +
+           entity("\"classname\" \"info_null\"\n\"targetname\" \"nowhere\"\n") +
+           entity("\"classname\" \"func_group\"\n\"_tb_type\" \"_tb_group\"\n\"_tb_name\" \"g\"\n\"_tb_id\" \"7\"\n") +
+           entity("\"classname\" \"info_player_start\"\n\"origin\" \"10 10 10\"\n\"_tb_group\" \"7\"\n");
+}
+
+// The textures of the pieces a map holds, and the names of its entities
+// (their targetname, or classname), in order.
+strings pieces_in(const std::string& map)
+{
+    strings names;
+    std::istringstream lines(map);
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (line.starts_with("( ")) {
+            const std::size_t at = line.rfind(") ") + 2;
+            const std::string name = line.substr(at, line.find(' ', at) - at);
+            if (name != last) names.push_back(name);
+            last = name;
+        }
+    return names;
+}
+
+strings entities_in(const std::string& map)
+{
+    strings names;
+    std::istringstream lines(map);
+    std::string line, name;
+    int depth = 0;
+    while (std::getline(lines, line)) {
+        if (line == "{" && depth++ == 0) name.clear();
+        if (depth == 1 && line.starts_with("\"classname\"") && name.empty()) name = line.substr(13, line.size() - 14);
+        if (depth == 1 && line.starts_with("\"targetname\"")) name = line.substr(14, line.size() - 15);
+        if (line == "}" && --depth == 0) names.push_back(name);
+    }
+    return names;
+}
+
+class cut : public testing::Test {
+protected:
+    std::string path(const std::string& name) const { return utf8(dir / name); }
+    tool_result run(const strings& options, const std::string& map = "in.map")
+    {
+        strings args = options;
+        args.insert(args.end(), {path(map), path("out.map"), "0", "0", "0"});
+        return run_tool(args);
+    }
+    scratch_dir dir;
+};
+
+TEST_F(cut, a_box_keeps_what_lies_wholly_inside_and_except_keeps_the_rest)
+{
+    write_file(path("in.map"), cut_map());
+    struct row {
+        std::string option;
+        strings pieces, entities;
+    } rows[] = {
+        {"--only=0,0,0,128,128,128", {"w_in", "w_touching", "door_in"},
+         {"worldspawn", "door", "in", "nowhere", "func_group", "info_player_start"}},
+        // Corners in any order, decimals: the same box.
+        {"--only=128,0,128.0,0,128,0.000000", {"w_in", "w_touching", "door_in"},
+         {"worldspawn", "door", "in", "nowhere", "func_group", "info_player_start"}},
+        {"--except=0,0,0,128,128,128", {"w_out", "w_across", "door_out", "wall_out"},
+         {"worldspawn", "door", "func_wall", "out", "nowhere"}},
+        // A box a hair smaller no longer holds what touched it.
+        {"--only=0,0,0,127.999999,128,128", {"w_in", "door_in"},
+         {"worldspawn", "door", "in", "nowhere", "func_group", "info_player_start"}},
+    };
+    for (const row& r : rows) {
+        const tool_result result = run({r.option});
+        ASSERT_EQ(result.status, 0) << r.option << result.err;
+        const std::string out = read_file(path("out.map"));
+        EXPECT_EQ(pieces_in(out), r.pieces) << r.option;
+        EXPECT_EQ(entities_in(out), r.entities) << r.option;
+        EXPECT_NE(out.find("\"message\" \"cut me\""), std::string::npos) << r.option; // the world keeps its keys
+        EXPECT_NE(result.err.find("1 entity with neither brushes, patches nor an origin was kept by the cut (first on line 78)"),
+                  std::string::npos)
+            << r.option << result.err;
+    }
+    // Together, --only and --except keep every piece once.
+    ASSERT_EQ(run({"--only=0,0,0,128,128,128"}).status, 0);
+    strings both = pieces_in(read_file(path("out.map")));
+    ASSERT_EQ(run({"--except=0,0,0,128,128,128"}).status, 0);
+    for (const std::string& p : pieces_in(read_file(path("out.map")))) both.push_back(p);
+    strings all = pieces_in(cut_map());
+    std::sort(both.begin(), both.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(both, all);
+}
+
+TEST_F(cut, what_is_kept_is_then_placed_turned_and_reported)
+{
+    write_file(path("in.map"), cut_map());
+    // --center centres what is kept: the box's pieces span 0..128.
+    tool_result r = run({"--only=0,0,0,128,128,128", "--center", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("--center adds (-64, -64, -64)"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"cut\":{\"kind\":\"only\",\"box\":{\"mins\":[0,0,0],\"maxs\":[128,128,128]},\"name\":null,"
+                         "\"kept\":{\"pieces\":3,\"entities\":6},\"left_out\":{\"pieces\":4,\"entities\":2},\"unplaced\":1}"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"entities\":6,"), std::string::npos) << r.out;
+    // A cut and then a turn: the same as the turn of the cut map.
+    ASSERT_EQ(run({"--only=0,0,0,128,128,128"}).status, 0);
+    fs::rename(dir / "out.map", dir / "kept.map");
+    ASSERT_EQ(run({"--only=0,0,0,128,128,128", "--rotate=z:90", "--texture-lock"}).status, 0);
+    const std::string both = read_file(path("out.map"));
+    ASSERT_EQ(run({"--rotate=z:90", "--texture-lock"}, "kept.map").status, 0);
+    EXPECT_EQ(both, read_file(path("out.map")));
+    // Nothing inside: the world's keys alone (and what stands nowhere), with a warning.
+    r = run({"--only=1000,1000,1000,2000,2000,2000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the cut kept nothing but the world's keys"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(path("out.map")), "{\n\"classname\" \"worldspawn\"\n\"message\" \"cut me\"\n}\n"
+                                          "{\n\"classname\" \"info_null\"\n\"targetname\" \"nowhere\"\n}\n");
+}
+
+TEST_F(cut, bad_boxes_and_cuts_that_cannot_be_are_refused_before_anything_is_written)
+{
+    write_file(path("in.map"), cut_map());
+    const std::pair<strings, const char*> rows[] = {
+        {{"--only=0,0,0,1,1"}, "a box is six numbers, X1,Y1,Z1,X2,Y2,Z2 (two opposite corners), not 5"},
+        {{"--except=0,0,0,1,1,1,1"}, "not 7"},
+        {{"--only=0,0,zero,1,1,1"}, "'zero' is not a number of units"},
+        {{"--only=0,0,0,0.0000001,1,1"}, "'0.0000001' is not a number of units"},
+        {{"--only=0,5,0,1,5,1"}, "the box has no extent along y"},
+        {{"--only=0,0,0,1,1,1", "--except=0,0,0,1,1,1"}, "two cuts; give one"},
+        {{"--only-layer="}, "takes a name"},
+        {{"--bake", "--only-class=light"}, "--bake and --only-class cannot be combined yet"},
+    };
+    for (const auto& [options, message] : rows) {
+        write_file(path("out.map"), "kept\n");
+        const tool_result r = run(options);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(path("out.map")), "kept\n") << message;
+    }
+    tool_options piped;
+    piped.input = cut_map();
+    const tool_result r = run_tool({"--only=0,0,0,1,1,1", "-", path("out.map"), "0", "0", "0"}, piped);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("a cut reads the input twice"), std::string::npos) << r.err;
+}
+
+TEST_F(cut, a_layer_or_a_class_keeps_its_own)
+{
+    // Two layers as an editor writes them, a group in one of them, and what
+    // is in no layer (the default layer).
+    const std::string map =
+        entity("\"classname\" \"worldspawn\"\n", box(0, 0, 0, 8, 8, 8, "default_world")) +
+        entity("\"classname\" \"func_group\"\n\"_tb_type\" \"_tb_layer\"\n\"_tb_name\" \"Props\"\n\"_tb_id\" \"1\"\n",
+               box(16, 0, 0, 24, 8, 8, "props_layer")) +
+        entity("\"classname\" \"func_group\"\n\"_tb_type\" \"_tb_layer\"\n\"_tb_name\" \"Lights\"\n\"_tb_id\" \"2\"\n") +
+        entity("\"classname\" \"light\"\n\"origin\" \"0 0 64\"\n\"targetname\" \"lamp\"\n\"_tb_layer\" \"2\"\n") +
+        entity("\"classname\" \"func_group\"\n\"_tb_type\" \"_tb_group\"\n\"_tb_name\" \"crates\"\n\"_tb_id\" \"3\"\n"
+               "\"_tb_layer\" \"1\"\n",
+               box(32, 0, 0, 40, 8, 8, "crate_group")) +
+        entity("\"classname\" \"func_detail\"\n\"targetname\" \"crate\"\n\"_tb_group\" \"3\"\n", box(48, 0, 0, 56, 8, 8, "crate")) +
+        entity("\"classname\" \"info_player_start\"\n\"origin\" \"0 0 16\"\n");
+    write_file(path("in.map"), map);
+    struct row {
+        std::string option;
+        strings pieces, entities;
+    } rows[] = {
+        {"--only-layer=Props", {"props_layer", "crate_group", "crate"}, {"worldspawn", "func_group", "func_group", "crate"}},
+        {"--only-layer=Lights", {}, {"worldspawn", "func_group", "lamp"}},
+        {"--only-layer=Default Layer", {"default_world"}, {"worldspawn", "info_player_start"}},
+        {"--only-layer=Nothing", {}, {"worldspawn"}},
+        {"--only-class=LIGHT", {}, {"worldspawn", "lamp"}},
+        {"--only-class=func_[dg]*", {"props_layer", "crate_group", "crate"},
+         {"worldspawn", "func_group", "func_group", "func_group", "crate"}},
+        {"--only-class=world*", {"default_world"}, {"worldspawn"}},
+    };
+    for (const row& r : rows) {
+        const tool_result result = run({r.option});
+        ASSERT_EQ(result.status, 0) << r.option << result.err;
+        const std::string out = read_file(path("out.map"));
+        EXPECT_EQ(pieces_in(out), r.pieces) << r.option;
+        EXPECT_EQ(entities_in(out), r.entities) << r.option;
+    }
+}
+
+TEST_F(cut, brushes_stored_relative_to_their_origin_are_judged_where_they_stand)
+{
+    // In a Version map, a brush entity's plane brushes stand relative to its origin.
+    const std::string planes = "{\nbrushDef3\n{\n( -1 0 0 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
+                               "( 0 -1 0 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n( 0 0 -1 0 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
+                               "( 1 0 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n( 0 1 0 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n"
+                               "( 0 0 1 -8 ) ( ( 1 0 0 ) ( 0 1 0 ) ) \"t\" 0 0 0\n}\n}\n";
+    write_file(path("in.map"), "Version 2\n" + entity("\"classname\" \"worldspawn\"\n") +
+                                   entity("\"classname\" \"func_static\"\n\"name\" \"far\"\n\"origin\" \"1000 0 0\"\n", planes) +
+                                   entity("\"classname\" \"func_static\"\n\"name\" \"near\"\n\"origin\" \"0 0 0\"\n", planes));
+    ASSERT_EQ(run({"--only=-16,-16,-16,16,16,16"}).status, 0);
+    const std::string out = read_file(path("out.map"));
+    EXPECT_EQ(out.find("\"far\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"near\""), std::string::npos) << out;
+}
+
+} // namespace
