@@ -139,7 +139,7 @@ TEST_F(cut, what_is_kept_is_then_placed_turned_and_reported)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("--center adds (-64, -64, -64)"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("\"cut\":{\"kind\":\"only\",\"box\":{\"mins\":[0,0,0],\"maxs\":[128,128,128]},\"name\":null,"
-                         "\"kept\":{\"pieces\":3,\"entities\":6},\"left_out\":{\"pieces\":4,\"entities\":2},\"unplaced\":1}"),
+                         "\"kept\":{\"pieces\":3,\"entities\":6},\"left_out\":{\"pieces\":4,\"entities\":2},\"unplaced\":1,\"clip\":null}"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\"entities\":6,"), std::string::npos) << r.out;

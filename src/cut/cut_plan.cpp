@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "cut/brush_clip.h"
 #include "text/map_chars.h"
 #include "text/map_syntax.h"
 
@@ -19,6 +20,7 @@ void cut_survey::lines_read(std::string_view lines)
 
 void cut_survey::note_line(std::string_view line)
 {
+    const std::string_view line_with_end = line;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     const int before = context_.depth;
     ++context_.lines;
@@ -31,8 +33,19 @@ void cut_survey::note_line(std::string_view line)
     }
     if (entities_.empty()) return;
     surveyed_entity& e = entities_.back();
-    if (before == 1 && context_.depth == 2) piece_open_ = number;
-    if (before == 2 && context_.depth == 1) e.pieces.emplace_back(piece_open_, number);
+    if (before == 1 && context_.depth == 2) {
+        piece_open_ = number;
+        piece_text_.clear();
+        piece_is_patch_ = false;
+    }
+    if (request_ && request_->clip && (before >= 2 || context_.depth >= 2)) {
+        piece_text_ += line_with_end;
+        piece_is_patch_ = piece_is_patch_ || text.starts_with("patchDef");
+    }
+    if (before == 2 && context_.depth == 1) {
+        e.pieces.emplace_back(piece_open_, number);
+        if (request_ && request_->clip) piece_closed(piece_open_, number);
+    }
     if (before == 1 && context_.depth == 0) e.close_line = number;
     if (before != 1 || context_.depth != 1) return;
     const std::optional<key_value_line> kv = read_key_value(text);
@@ -57,6 +70,15 @@ void cut_survey::note_line(std::string_view line)
 
 namespace {
 
+// Whether the piece's box and the cut's overlap in more than a face.
+bool overlaps(const geometry_bounds& piece, const geometry_bounds& box)
+{
+    if (piece.empty()) return false;
+    for (std::size_t a = 0; a < 3; ++a)
+        if (piece.maxs[a] <= box.mins[a] || piece.mins[a] >= box.maxs[a]) return false;
+    return true;
+}
+
 bool inside(const geometry_bounds& piece, const geometry_bounds& box)
 {
     if (piece.empty()) return false;
@@ -64,6 +86,25 @@ bool inside(const geometry_bounds& piece, const geometry_bounds& box)
         if (piece.mins[a] < box.mins[a] || piece.maxs[a] > box.maxs[a]) return false;
     return true;
 }
+
+} // namespace
+
+void cut_survey::piece_closed(std::int64_t first, std::int64_t)
+{
+    const std::vector<piece_box>& pieces = geometry_->pieces();
+    while (next_piece_ < pieces.size() && pieces[next_piece_].line < first) ++next_piece_;
+    if (next_piece_ >= pieces.size() || pieces[next_piece_].line != first) return;
+    const geometry_bounds& box = pieces[next_piece_].box;
+    if (!overlaps(box, request_->box) || inside(box, request_->box)) return;
+    if (piece_is_patch_) {
+        ++crossing_patches_;
+        return;
+    }
+    crossing_.push_back({entities_.size() - 1, first, std::move(piece_text_)});
+    piece_text_.clear();
+}
+
+namespace {
 
 bool point_inside(const micro_point& p, const geometry_bounds& box)
 {
@@ -81,6 +122,7 @@ public:
         : request_(request), entities_(survey.entities())
     {
         for (const piece_box& p : geometry.pieces()) boxes_.emplace(p.line, p.box);
+        if (request.clip) clip_crossing(survey);
     }
 
     cut_plan plan()
@@ -100,11 +142,28 @@ private:
         return found == boxes_.end() ? geometry_bounds{} : found->second;
     }
 
+    // Each brush across the box, cut: what is left of it, if anything.
+    void clip_crossing(const cut_survey& survey)
+    {
+        crossing_patches_ = survey.crossing_patches();
+        for (const crossing_piece& piece : survey.crossing()) {
+            const surveyed_entity& e = entities_[piece.entity];
+            clip_request request{request_.box, request_.kind == cut_kind::only, request_.clip_texture, e.origin,
+                                 survey.versioned() && e.has_origin};
+            clip_result result = clip_brush(piece.text, request);
+            if (result.crosses) clipped_.emplace(piece.first_line, std::move(result));
+        }
+    }
+
     void decide_pieces(std::size_t i)
     {
         const surveyed_entity& e = entities_[i];
         for (const auto& [first, last] : e.pieces) {
             bool keep = true;
+            if (const auto cut = clipped_.find(first); cut != clipped_.end()) {
+                keep_piece_[i].push_back(!cut->second.pieces.empty());
+                continue;
+            }
             switch (request_.kind) {
             case cut_kind::only: keep = inside(box_of(first), request_.box); break;
             case cut_kind::except: keep = !inside(box_of(first), request_.box); break;
@@ -192,6 +251,7 @@ private:
     cut_plan splices()
     {
         cut_plan plan;
+        plan.crossing_patches = crossing_patches_;
         plan.unplaced = unplaced_;
         plan.first_unplaced_line = first_unplaced_line_;
         for (std::size_t i = 0; i < entities_.size(); ++i) {
@@ -207,6 +267,21 @@ private:
             if (e.has_origin && e.pieces.empty()) plan.kept_bounds.include(e.origin);
             for (std::size_t k = 0; k < e.pieces.size(); ++k) {
                 const auto& [first, last] = e.pieces[k];
+                if (const auto cut = clipped_.find(first); cut != clipped_.end()) {
+                    // The brush gives way to its pieces, written where it stood.
+                    const clip_result& result = cut->second;
+                    ++plan.clipped;
+                    plan.thin += result.thin;
+                    plan.kept.pieces += static_cast<std::int64_t>(result.pieces.size());
+                    for (const geometry_bounds& b : result.pieces) plan.kept_bounds.include(b);
+                    plan.splices.push_back(left_out(first, last, false));
+                    line_splice in_place;
+                    in_place.line = last + 1;
+                    in_place.how = line_splice::kind::before;
+                    in_place.text = result.text;
+                    if (!result.text.empty()) plan.splices.push_back(std::move(in_place));
+                    continue;
+                }
                 if (keep_piece_[i][k]) {
                     ++plan.kept.pieces;
                     plan.kept_bounds.include(box_of(first));
@@ -236,6 +311,8 @@ private:
     std::vector<bool> keep_entity_;
     std::int64_t unplaced_ = 0;
     std::int64_t first_unplaced_line_ = 0;
+    std::map<std::int64_t, clip_result> clipped_; // by the brush's first line
+    std::int64_t crossing_patches_ = 0;
 };
 
 } // namespace

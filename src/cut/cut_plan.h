@@ -24,17 +24,43 @@ struct surveyed_entity {
     std::vector<std::pair<std::int64_t, std::int64_t>> pieces; // each piece's first and last line
 };
 
+// A brush that crosses the box, kept whole for --clip to cut.
+struct crossing_piece {
+    std::size_t entity = 0;
+    std::int64_t first_line = 0;
+    std::string text;
+};
+
 // Follows a reading of the map (every line, with its line end) for a cut.
+// With --clip it also keeps the text of each brush that crosses the box,
+// which `geometry` (fed each block first) has measured by then.
 class cut_survey : public line_listener {
 public:
+    void follow(const cut_request* request, const map_geometry* geometry)
+    {
+        request_ = request;
+        geometry_ = geometry;
+    }
     void lines_read(std::string_view lines) override;
     void note_line(std::string_view line);
     const std::vector<surveyed_entity>& entities() const { return entities_; }
+    const std::vector<crossing_piece>& crossing() const { return crossing_; }
+    bool versioned() const { return context_.versioned; }
+    std::int64_t crossing_patches() const { return crossing_patches_; }
 
 private:
+    void piece_closed(std::int64_t first, std::int64_t last);
+
     map_context context_;
     std::vector<surveyed_entity> entities_;
     std::int64_t piece_open_ = 0;
+    const cut_request* request_ = nullptr;
+    const map_geometry* geometry_ = nullptr;
+    std::size_t next_piece_ = 0; // in the geometry's pieces
+    std::string piece_text_;
+    bool piece_is_patch_ = false;
+    std::vector<crossing_piece> crossing_;
+    std::int64_t crossing_patches_ = 0;
 };
 
 struct cut_counts {
@@ -43,8 +69,11 @@ struct cut_counts {
 };
 
 struct cut_plan {
-    std::vector<line_splice> splices; // the lines left out, ordered
+    std::vector<line_splice> splices; // the lines left out (and, with --clip, what stands for them), ordered
     cut_counts kept, left_out;
+    std::int64_t clipped = 0;         // brushes cut at the box's planes
+    std::int64_t thin = 0;            // pieces of them too thin to keep, left out
+    std::int64_t crossing_patches = 0; // patches across the box: never cut
     std::int64_t unplaced = 0;        // entities with neither pieces nor an origin, kept
     std::int64_t first_unplaced_line = 0;
     geometry_bounds kept_bounds;      // of the pieces and origins kept, where they stand

@@ -23,6 +23,8 @@ struct cut_request {
     geometry_bounds box; // only, except: in millionths, as given
     std::string name;    // layer: its name; classname: the glob
     std::string option;  // as typed, for messages and the plan's legend
+    bool clip = false;   // --clip: brushes that cross the box are cut at its planes
+    std::string clip_texture; // --clip-texture=NAME, or empty
 };
 
 // Reads "X1,Y1,Z1,X2,Y2,Z2": two opposite corners, whole or decimal numbers

@@ -26,7 +26,7 @@ class map_geometry;
 struct line_splice {
     // In the order they apply at one line; leave_out leaves out the lines
     // from `line` through `last`, and whatever else stands at them.
-    enum class kind { leave_out, before, set_value, drop, after };
+    enum class kind { before, leave_out, set_value, drop, after };
     std::int64_t line = 0;
     kind how = kind::before;
     std::string text; // before, after: whole lines; set_value: the key's new value

@@ -209,6 +209,15 @@ void add_cut_entries(const run_warnings& w, std::vector<warning_entry>& entries)
                                    " with neither brushes, patches nor an origin " +
                                    (w.cut_unplaced.count == 1 ? "was" : "were") + " kept by the cut (first on line " +
                                    std::to_string(w.cut_unplaced.first_line) + ")"});
+    if (w.cut_thin > 0)
+        entries.push_back({"cut_thin", w.cut_thin, 0,
+                           counted(w.cut_thin, "piece", "pieces") + " of brushes the box cuts " +
+                                   (w.cut_thin == 1 ? "was" : "were") + " thinner than 0.001 unit and left out"});
+    if (w.cut_patches > 0)
+        entries.push_back({"cut_patches", w.cut_patches, 0,
+                           counted(w.cut_patches, "patch crosses", "patches cross") + " the box and " +
+                                   (w.cut_patches == 1 ? "was" : "were") + (w.cut_patches_kept ? " kept" : " left out") +
+                                   " whole: patches are never cut"});
     if (w.cut_empty)
         entries.push_back({"cut_empty", 1, 0, "the cut kept nothing but the world's keys (and entities that stand nowhere)"});
 }

@@ -48,6 +48,9 @@ struct run_warnings {
     // Cutting (--only, --except, --only-layer, --only-class):
     warning_tally cut_unplaced; // entities with neither pieces nor an origin, kept
     bool cut_empty = false;     // nothing but the world's keys was kept
+    std::int64_t cut_thin = 0;  // --clip: pieces too thin to keep, left out
+    std::int64_t cut_patches = 0; // --clip: patches across the box, which are never cut
+    bool cut_patches_kept = false; // and whether they were kept (--except) or left out (--only)
 
     void add(const line_report& report, std::int64_t line);
     // What a pass over the map found, the run's own findings kept.

@@ -144,6 +144,11 @@ struct option_reader {
         case option_id::except: return read_cut(arg, value, cut_kind::except);
         case option_id::only_layer: return read_cut(arg, value, cut_kind::layer);
         case option_id::only_class: return read_cut(arg, value, cut_kind::classname);
+        case option_id::clip: c.cut.clip = true; return true;
+        case option_id::clip_texture:
+            if (value.empty()) return refuse("option '" + std::string(arg) + "' takes a texture name");
+            c.cut.clip_texture = value;
+            return true;
         case option_id::json: c.json = true; return true;
         case option_id::version: version = true; return true;
         case option_id::help: help = true; return true;
@@ -309,6 +314,13 @@ parsed_command parse_command_line(std::span<const std::string_view> args)
     }
     // Alone it would change nothing, and a script that dropped its turn
     // should hear of it.
+    const bool boxed = command.cut.kind == cut_kind::only || command.cut.kind == cut_kind::except;
+    if ((command.cut.clip && !boxed) || (!command.cut.clip_texture.empty() && !command.cut.clip)) {
+        parsed.action = command_action::bad_argument;
+        parsed.message = command.cut.clip ? "--clip cuts brushes at a box: give --only=BOX or --except=BOX too"
+                                          : "--clip-texture names the texture of the faces --clip adds: give --clip too";
+        return parsed;
+    }
     if (command.bake && command.cut.kind != cut_kind::none) {
         parsed.action = command_action::bad_argument;
         parsed.message = "--bake and " + command.cut.option.substr(0, command.cut.option.find('=')) +

@@ -298,7 +298,11 @@ bool map_run::plan_prefabs(const merge_survey& in, const merge_survey* beside)
 geometry_bounds map_run::cut(const input_survey& found)
 {
     cut_ = plan_cut(command_.cut, found.cut, found.geometry);
-    report_.cut = cut_summary{command_.cut, cut_.kept, cut_.left_out, cut_.unplaced};
+    report_.cut = cut_summary{command_.cut, cut_.kept, cut_.left_out, cut_.unplaced, cut_.clipped, cut_.thin,
+                              cut_.crossing_patches};
+    warnings_.cut_thin = cut_.thin;
+    warnings_.cut_patches = cut_.crossing_patches;
+    warnings_.cut_patches_kept = command_.cut.kind == cut_kind::except;
     warnings_.cut_unplaced.add(static_cast<int>(cut_.unplaced), cut_.first_unplaced_line);
     // Only the world, and entities that stand nowhere, kept.
     warnings_.cut_empty = cut_.kept.pieces == 0 && cut_.kept.entities - cut_.unplaced <= 1;
@@ -322,6 +326,7 @@ int map_run::run()
                                     " can be read only once; give a file");
 
     input_survey found(plan.survey);
+    found.cut.follow(&command_.cut, &found.geometry);
     merge_survey in;
     if (!survey(input, found, in)) return status_;
     entities_ = found.entities();

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<option_spec, 20> options{{
+constexpr std::array<option_spec, 22> options{{
     {option_id::texture_lock, "--texture-lock", "", false, false, "--texture-lock",
      "change each face's texture offsets so that its texture\n"
      "moves with it instead of sliding across it"},
@@ -77,6 +77,13 @@ constexpr std::array<option_spec, 20> options{{
      "keep only the entities whose classname matches the shell\n"
      "glob, in any case (the world's brushes when it matches\n"
      "worldspawn), and the world's keys"},
+    {option_id::clip, "--clip", "", false, false, "--clip",
+     "with --only or --except: cut brushes that cross the box\n"
+     "at its planes, exactly, keeping the part inside (--only)\n"
+     "or the parts outside (--except), each a brush of its own"},
+    {option_id::clip_texture, "--clip-texture", "", true, false, "--clip-texture=NAME",
+     "with --clip: the texture of the faces a cut adds (by\n"
+     "default that of the brush's face nearest in direction)"},
     {option_id::help, "--help", "-h", false, false, "-h, --help", "show this help"},
     {option_id::version, "--version", "", false, false, "--version", "show the version"},
 }};

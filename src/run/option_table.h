@@ -26,6 +26,8 @@ enum class option_id {
     except,
     only_layer,
     only_class,
+    clip,
+    clip_texture,
     help,
     version,
 };

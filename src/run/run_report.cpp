@@ -150,7 +150,11 @@ std::string cut_json(const run_report& r)
         return "{\"pieces\":" + std::to_string(n.pieces) + ",\"entities\":" + std::to_string(n.entities) + "}";
     };
     return j + ",\"kept\":" + counts(c.kept) + ",\"left_out\":" + counts(c.left_out) +
-           ",\"unplaced\":" + std::to_string(c.unplaced) + "}";
+           ",\"unplaced\":" + std::to_string(c.unplaced) + ",\"clip\":" +
+           (c.request.clip ? "{\"cut\":" + std::to_string(c.clipped) + ",\"thin\":" + std::to_string(c.thin) +
+                                 ",\"patches\":" + std::to_string(c.crossing_patches) + "}"
+                           : std::string("null")) +
+           "}";
 }
 
 // Where the map went: offsets, the transform, the bounds before and after.

@@ -29,6 +29,7 @@ struct cut_summary {
     cut_request request;
     cut_counts kept, left_out;
     std::int64_t unplaced = 0;
+    std::int64_t clipped = 0, thin = 0, crossing_patches = 0; // with --clip
 };
 
 struct run_report {
