@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <sstream>
 
 #include "tool_runner.h"
@@ -237,6 +239,220 @@ TEST_F(cut, brushes_stored_relative_to_their_origin_are_judged_where_they_stand)
     const std::string out = read_file(path("out.map"));
     EXPECT_EQ(out.find("\"far\""), std::string::npos) << out;
     EXPECT_NE(out.find("\"near\""), std::string::npos) << out;
+}
+
+} // namespace
+
+#include "map/brush_corners.h"
+
+namespace {
+
+// A brush of the form from its planes' points: faces given as three points each.
+std::string brush_of(const std::string& form, const std::vector<std::array<std::array<int, 3>, 3>>& faces)
+{
+    auto point = [](const std::array<int, 3>& p) {
+        return "( " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " )";
+    };
+    std::string text = form == "primitives" ? "{\nbrushDef\n{\n" : form == "planes" ? "{\nbrushDef3\n{\n" : "{\n";
+    for (const auto& f : faces) {
+        if (form == "planes") {
+            // The plane through the points, its normal outward: n · x + d = 0.
+            const std::array<int, 3> a{f[0][0] - f[1][0], f[0][1] - f[1][1], f[0][2] - f[1][2]};
+            const std::array<int, 3> b{f[2][0] - f[1][0], f[2][1] - f[1][1], f[2][2] - f[1][2]};
+            const std::array<int, 3> n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            const int d = -(n[0] * f[0][0] + n[1] * f[0][1] + n[2] * f[0][2]);
+            text += "( " + std::to_string(n[0]) + " " + std::to_string(n[1]) + " " + std::to_string(n[2]) + " " +
+                    std::to_string(d) + " ) ( ( 0.0625 0 0 ) ( 0 0.0625 0 ) ) \"t/wall\" 0 0 0\n";
+            continue;
+        }
+        text += point(f[0]) + " " + point(f[1]) + " " + point(f[2]);
+        if (form == "primitives") text += " ( ( 0.0625 0 0 ) ( 0 0.0625 0 ) ) t/wall 0 0 0\n";
+        else if (form == "axis") text += " t/wall [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1\n";
+        else text += " t/wall 0 0 0 1 1\n";
+    }
+    return text + (form == "classic" || form == "axis" ? "}\n" : "}\n}\n");
+}
+
+using face_points = std::vector<std::array<std::array<int, 3>, 3>>;
+
+// An axis-aligned box's faces, and a wedge: a box with one edge cut off by
+// a slanted face.
+face_points box_faces(int x, int y, int z, int X, int Y, int Z)
+{
+    return {{{{x, y, z}, {x, y + 1, z}, {x, y, z + 1}}}, {{{x, y, z}, {x, y, z + 1}, {x + 1, y, z}}},
+            {{{x, y, z}, {x + 1, y, z}, {x, y + 1, z}}}, {{{X, Y, Z}, {X, Y + 1, Z}, {X + 1, Y, Z}}},
+            {{{X, Y, Z}, {X + 1, Y, Z}, {X, Y, Z + 1}}}, {{{X, Y, Z}, {X, Y, Z + 1}, {X, Y + 1, Z}}}};
+}
+
+face_points wedge_faces()
+{
+    face_points f = box_faces(40, 40, -16, 96, 96, 48);
+    f.pop_back(); // the +x face gives way to a slanted one, x + y <= 112
+    f.push_back({{{40, 72, 0}, {72, 40, 0}, {72, 40, 1}}});
+    return f;
+}
+
+// The planes of every brush of a map's text, where they stand (plane brushes of an entity with an origin
+// shifted by it).
+std::vector<std::vector<half_space>> brushes_in(const std::string& map)
+{
+    std::vector<std::vector<half_space>> brushes;
+    std::istringstream lines(map);
+    std::string line;
+    int depth = 0;
+    vec3d origin{0, 0, 0};
+    while (std::getline(lines, line)) {
+        if (line == "{" && ++depth == 2) brushes.emplace_back();
+        if (line == "}" && depth-- == 1) origin = {0, 0, 0};
+        if (depth == 1 && line.starts_with("\"origin\"")) {
+            std::istringstream o(line.substr(line.find(" \"") + 2));
+            o >> origin[0] >> origin[1] >> origin[2];
+        }
+        if (depth < 2 || !line.starts_with("( ")) continue;
+        std::istringstream in(line);
+        std::string t;
+        double v[9];
+        in >> t >> v[0] >> v[1] >> v[2] >> v[3] >> t;
+        if (t == ")") { // a plane: a b c d
+            half_space h{{v[0], v[1], v[2]}, -v[3]};
+            h.d += h.n[0] * origin[0] + h.n[1] * origin[1] + h.n[2] * origin[2];
+            brushes.back().push_back(h);
+            continue;
+        }
+        std::istringstream points(line);
+        vec3d p[3];
+        for (vec3d& q : p) points >> t >> q[0] >> q[1] >> q[2] >> t;
+        brushes.back().push_back(plane_from_points(p[0], p[1], p[2]));
+    }
+    return brushes;
+}
+
+// The volume the planes enclose: a pyramid from a point inside to each face.
+double volume(const std::vector<half_space>& planes)
+{
+    const std::vector<vec3d> corners = brush_corners(planes);
+    if (corners.empty()) return 0;
+    vec3d centre{0, 0, 0};
+    for (const vec3d& c : corners)
+        for (std::size_t a = 0; a < 3; ++a) centre[a] += c[a] / static_cast<double>(corners.size());
+    double total = 0;
+    for (const half_space& h : planes) {
+        const double length = std::sqrt(dot(h.n, h.n));
+        const vec3d n{h.n[0] / length, h.n[1] / length, h.n[2] / length};
+        std::vector<vec3d> face;
+        for (const vec3d& c : corners)
+            if (std::fabs(dot(n, c) - h.d / length) < 1e-6) face.push_back(c);
+        if (face.size() < 3) continue;
+        vec3d mid{0, 0, 0};
+        for (const vec3d& c : face)
+            for (std::size_t a = 0; a < 3; ++a) mid[a] += c[a] / static_cast<double>(face.size());
+        // Around the face's middle, by angle in its plane.
+        const vec3d u = [&] { vec3d d{face[0][0] - mid[0], face[0][1] - mid[1], face[0][2] - mid[2]}; return d; }();
+        const vec3d w = cross(n, u);
+        std::sort(face.begin(), face.end(), [&](const vec3d& a, const vec3d& b) {
+            const vec3d da{a[0] - mid[0], a[1] - mid[1], a[2] - mid[2]}, db{b[0] - mid[0], b[1] - mid[1], b[2] - mid[2]};
+            return std::atan2(dot(da, w), dot(da, u)) < std::atan2(dot(db, w), dot(db, u));
+        });
+        double area = 0;
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            const vec3d& a = face[i];
+            const vec3d& b = face[(i + 1) % face.size()];
+            const vec3d c = cross({a[0] - mid[0], a[1] - mid[1], a[2] - mid[2]}, {b[0] - mid[0], b[1] - mid[1], b[2] - mid[2]});
+            area += std::sqrt(dot(c, c)) / 2;
+        }
+        total += area * (h.d / length - dot(n, centre)) / 3;
+    }
+    return total;
+}
+
+double total_volume(const std::string& map)
+{
+    double total = 0;
+    for (const auto& planes : brushes_in(map)) total += volume(planes);
+    return total;
+}
+
+TEST_F(cut, clipped_brushes_add_up_to_the_original_solid_in_every_face_form)
+{
+    const std::string box = "0,0,0,64,64,64";
+    for (const std::string form : {"classic", "axis", "primitives", "planes"}) {
+        const std::string header = form == "planes" ? "Version 2\n" : "";
+        // Across a corner of the box, across an edge with a slanted face, inside, outside; and (plane brushes)
+        // one stored relative to its entity's origin.
+        std::string map = header + entity("\"classname\" \"worldspawn\"\n",
+                                          brush_of(form, box_faces(-32, -32, -32, 32, 32, 32)) + brush_of(form, wedge_faces()) +
+                                              brush_of(form, box_faces(8, 8, 8, 16, 16, 16)) +
+                                              brush_of(form, box_faces(200, 0, 0, 210, 10, 10)));
+        if (form == "planes")
+            map += entity("\"classname\" \"func_static\"\n\"name\" \"moved\"\n\"origin\" \"64 0 0\"\n",
+                          brush_of(form, box_faces(-16, 8, 8, 16, 24, 24)));
+        write_file(path("in.map"), map);
+        const double whole = total_volume(map);
+        tool_result r = run({"--only=" + box, "--clip", "--json"});
+        ASSERT_EQ(r.status, 0) << form << r.err;
+        const std::string inside = read_file(path("out.map"));
+        r = run({"--except=" + box, "--clip", "--clip-texture=t/cut"});
+        ASSERT_EQ(r.status, 0) << form << r.err;
+        const std::string outside = read_file(path("out.map"));
+        // Inside: the corner's 32³, the wedge's 24 x 24 less the corner its slanted face cuts off, 48 high,
+        // the small box, the moved box's half.
+        EXPECT_NEAR(total_volume(inside), 32.0 * 32 * 32 + (24.0 * 24 - 16.0 * 16 / 2) * 48 + 8.0 * 8 * 8 +
+                                              (form == "planes" ? 16.0 * 16 * 16 : 0),
+                    1e-6)
+            << form << inside;
+        EXPECT_NEAR(total_volume(inside) + total_volume(outside), whole, 1e-6) << form;
+        // Outside: three pieces of the corner box, three of the wedge, the far box (and one of the moved box).
+        EXPECT_EQ(brushes_in(outside).size(), form == "planes" ? 8u : 7u) << form << outside;
+        // New faces stand on the box's planes, at its corners; they take the texture asked for.
+        std::istringstream lines(outside);
+        std::string line;
+        int cut_faces = 0;
+        while (std::getline(lines, line)) {
+            if (line.find("t/cut") == std::string::npos) continue;
+            ++cut_faces;
+            if (form == "planes") {
+                EXPECT_TRUE(line.starts_with("( 1 0 0 ") || line.starts_with("( -1 0 0 ") || line.starts_with("( 0 1 0 ") ||
+                            line.starts_with("( 0 -1 0 ") || line.starts_with("( 0 0 1 ") || line.starts_with("( 0 0 -1 "))
+                    << line;
+                continue;
+            }
+            std::istringstream in(line);
+            std::string t;
+            for (int i = 0; i < 3; ++i) {
+                in >> t;
+                for (int k = 0; k < 3; ++k) {
+                    in >> t;
+                    EXPECT_TRUE(t == "0" || t == "64") << form << ": " << line;
+                }
+                in >> t;
+            }
+        }
+        EXPECT_GE(cut_faces, 6) << form;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(cut, the_plan_draws_the_box_and_the_whole_map_before_it)
+{
+    write_file(path("in.map"), cut_map());
+    ASSERT_EQ(run({"--only=0,0,0,128,128,128", "--clip", "--plan=" + path("cut.svg"), "--dry-run"}).status, 0);
+    const std::string svg = read_file(path("cut.svg"));
+    // The box in both views, dashed, and named in the legend.
+    std::size_t boxes = 0;
+    for (std::size_t at = svg.find("class=\"cut-box\""); at != std::string::npos; at = svg.find("class=\"cut-box\"", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 2u);
+    EXPECT_NE(svg.find("--only=0,0,0,128,128,128 --clip (dashed); grey alone: what it left out"), std::string::npos);
+    // Before: the whole map (its seven pieces in the top view's grey path); after: what is kept.
+    const std::size_t before = svg.find("<path class=\"before\" d=\"");
+    ASSERT_NE(before, std::string::npos);
+    const std::string grey = svg.substr(before, svg.find('"', before + 24) - before);
+    EXPECT_EQ(std::count(grey.begin(), grey.end(), 'M'), 7) << grey;
+    EXPECT_NE(svg.find("before: " + path("in.map") + ": (0, 0, 0) .. (500, 310, 128)"), std::string::npos);
+    EXPECT_EQ(svg.find("class=\"baked\""), std::string::npos);
 }
 
 } // namespace

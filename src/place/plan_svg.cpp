@@ -18,6 +18,12 @@ constexpr const char* grey = "#9a9a9a";
 constexpr const char* blue = "#1f77b4";
 constexpr const char* red = "#d62728";
 constexpr const char* green = "#2ca02c";
+constexpr const char* orange = "#ff7f0e";
+
+// A box to draw in a view: x from..to, the view's other axis from..to.
+struct view_rect {
+    double x0, x1, v0, v1;
+};
 
 // Appends the pieces in turn (one call instead of chains of +).
 void add(std::string& out, std::initializer_list<std::string_view> pieces)
@@ -159,7 +165,8 @@ extent extent_of(std::initializer_list<layer> layers)
 
 // One view: grid with coordinates, axes, limit, grey then blue then red.
 std::string draw_view(const char* id, const char* title, char second_axis, const area& a, const extent& e,
-                      double step, std::initializer_list<layer> layers, const std::optional<std::int32_t>& limit)
+                      double step, std::initializer_list<layer> layers, const std::optional<std::int32_t>& limit,
+                      const std::optional<view_rect>& cut)
 {
     std::string svg = "<g id=\"" + std::string(id) + "\">\n";
     add(svg, {"<text x=\"", number(margin), "\" y=\"", number(a.top - 8), "\" fill=\"#404040\">", title, "</text>\n"});
@@ -194,6 +201,10 @@ std::string draw_view(const char* id, const char* title, char second_axis, const
                number(2 * l * a.factor) + "\" height=\"" + number(2 * l * a.factor) +
                "\" fill=\"none\" stroke=\"" + red + "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
     }
+    if (cut)
+        add(svg, {"<rect class=\"cut-box\" x=\"", number(a.px(cut->x0)), "\" y=\"", number(a.pv(cut->v1)), "\" width=\"",
+                  number((cut->x1 - cut->x0) * a.factor), "\" height=\"", number((cut->v1 - cut->v0) * a.factor),
+                  "\" fill=\"none\" stroke=\"", orange, "\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\"/>\n"});
     const layer* first = layers.begin();
     const layer* second = first + 1;
     svg += "<path class=\"before\" d=\"" + outlines_path(*first, marks::plain, a, e) + "\" fill=\"none\" stroke=\"" +
@@ -306,6 +317,7 @@ std::string legend_svg(const plan_view& view, double legend_top, int legend_line
     legend(2, nullptr, view.move_text);
     int row = 3;
     if (any_of(view.baked)) legend(row++, green, "baked from prefab entities");
+    if (view.cut_box) legend(row++, orange, view.cut_text + " (dashed); grey alone: what it left out");
     if (warnings) legend(row, red, view.base ? "beyond the limit, or overlapping the other map" : "beyond the limit");
     std::string scale_note = "grid " + whole(step) + " units";
     if (view.limit) scale_note += "; limit ±" + std::to_string(*view.limit) + " (dashed)";
@@ -320,7 +332,7 @@ std::string legend_svg(const plan_view& view, double legend_top, int legend_line
 std::string plan_svg(const plan_view& view)
 {
     const double dx = view.translation.x, dy = view.translation.y, dz = view.translation.z;
-    const map_geometry& before = view.base ? *view.base : view.plan;
+    const map_geometry& before = view.base ? *view.base : view.whole ? *view.whole : view.plan;
     const std::vector<bool>* grey_marks = view.base ? &view.base->marked() : nullptr;
     const layer top_grey{&before.drawn(view::top, false), grey_marks, 0, 0};
     const layer top_blue{&view.plan.drawn(view::top, true), &view.plan.marked(), dx, dy, view.baked};
@@ -328,6 +340,19 @@ std::string plan_svg(const plan_view& view)
     const layer side_blue{&view.plan.drawn(view::side, true), &view.plan.marked(), dx, dz, view.baked};
 
     extent top = extent_of({top_grey, top_blue}), side = extent_of({side_grey, side_blue});
+    std::optional<view_rect> top_cut, side_cut;
+    if (view.cut_box) {
+        auto u = [&](int axis, bool high) {
+            return static_cast<double>((high ? view.cut_box->maxs : view.cut_box->mins)[static_cast<std::size_t>(axis)]) /
+                   static_cast<double>(micro_per_unit);
+        };
+        top_cut = view_rect{u(0, false), u(0, true), u(1, false), u(1, true)};
+        side_cut = view_rect{u(0, false), u(0, true), u(2, false), u(2, true)};
+        top.add(top_cut->x0, top_cut->v0);
+        top.add(top_cut->x1, top_cut->v1);
+        side.add(side_cut->x0, side_cut->v0);
+        side.add(side_cut->x1, side_cut->v1);
+    }
     const std::string origin_note = place_origin(top, side);
     if (view.limit) {
         const double l = *view.limit;
@@ -347,7 +372,7 @@ std::string plan_svg(const plan_view& view)
     const area side_area{min_x, side.min_y, side.max_y, factor, margin + top_area.height() + gap};
 
     const bool warnings = any_marked(view.plan.marked()) || (view.base && any_marked(view.base->marked()));
-    const int legend_lines = 4 + (warnings ? 1 : 0) + (any_of(view.baked) ? 1 : 0);
+    const int legend_lines = 4 + (warnings ? 1 : 0) + (any_of(view.baked) ? 1 : 0) + (view.cut_box ? 1 : 0);
     const double width = picture_width + 2 * margin;
     const double legend_top = side_area.top + side_area.height() + 36;
     const double height = legend_top + legend_lines * legend_line + 12;
@@ -357,9 +382,9 @@ std::string plan_svg(const plan_view& view)
                       "\" font-family=\"sans-serif\" font-size=\"13\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += draw_view("top-view", "from above (x to the right, y up)", 'y', top_area, top, step, {top_grey, top_blue},
-                     view.limit);
+                     view.limit, top_cut);
     svg += draw_view("side-view", "from the side (x to the right, z up)", 'z', side_area, side, step,
-                     {side_grey, side_blue}, view.limit);
+                     {side_grey, side_blue}, view.limit, side_cut);
     if (view.breach) svg += breach_mark(view, top_area, side_area);
 
     svg += legend_svg(view, legend_top, legend_lines, warnings, step, origin_note);

@@ -19,6 +19,11 @@ struct plan_view {
     std::string move_text{};            // what was done: "moved by (64, -32, 16)"
     std::optional<limit_breach> breach{}; // the first piece beyond the limit, labelled
     const std::vector<bool>* baked = nullptr; // the plan's pieces a bake put in, drawn in their own colour
+    // A cut: the whole map as read (drawn in grey before the move, so that
+    // what the cut left out shows there alone), and its box, dashed.
+    const map_geometry* whole = nullptr;
+    std::optional<geometry_bounds> cut_box{};
+    std::string cut_text{}; // the cut as typed, for the legend
 };
 
 // The plan picture: the map seen from above (x to the right, y up) and from

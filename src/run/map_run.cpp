@@ -203,7 +203,8 @@ int map_run::move(platform::file& input, const platform::file_state& before, con
     if (!read_error.empty()) return fail("cannot read input '" + input_name(command_.input_path) + "': " + read_error);
     if (changed) return fail("input '" + command_.input_path + "' changed while it was read; run again once it is stable");
     plan_view view = view_of(geometry, nullptr, settings);
-    view.baked = &moved.inserted_pieces;
+    if (command_.bake) view.baked = &moved.inserted_pieces;
+    view_cut(view);
     return write_outputs(view);
 }
 
@@ -293,11 +294,24 @@ bool map_run::plan_prefabs(const merge_survey& in, const merge_survey* beside)
     return false;
 }
 
+// A cut in the picture: the whole map before it, and its box.
+void map_run::view_cut(plan_view& view) const
+{
+    if (command_.cut.kind == cut_kind::none) return;
+    if (whole_ && !view.base) {
+        view.whole = whole_;
+        view.before = whole_->bounds();
+    }
+    if (command_.cut.kind == cut_kind::only || command_.cut.kind == cut_kind::except) view.cut_box = command_.cut.box;
+    view.cut_text = command_.cut.option + (command_.cut.clip ? " --clip" : "");
+}
+
 // What the cut keeps, from the survey; the bounds of what it keeps, which
 // placing works from.
 geometry_bounds map_run::cut(const input_survey& found)
 {
     cut_ = plan_cut(command_.cut, found.cut, found.geometry);
+    whole_ = &found.geometry;
     report_.cut = cut_summary{command_.cut, cut_.kept, cut_.left_out, cut_.unplaced, cut_.clipped, cut_.thin,
                               cut_.crossing_patches};
     warnings_.cut_thin = cut_.thin;
@@ -325,7 +339,7 @@ int map_run::run()
         return fail(exit_usage, std::string(plan.needs_file) + ", and " + input_name(command_.input_path) +
                                     " can be read only once; give a file");
 
-    input_survey found(plan.survey);
+    input_survey found(plan.survey, !command_.plan_path.empty());
     found.cut.follow(&command_.cut, &found.geometry);
     merge_survey in;
     if (!survey(input, found, in)) return status_;

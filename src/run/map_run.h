@@ -55,6 +55,7 @@ private:
     bool bake(const input_survey& found, merge_survey& in);
     bool plan_prefabs(const merge_survey& in, const merge_survey* beside);
     geometry_bounds cut(const input_survey& found);
+    void view_cut(plan_view& view) const;
     bool place(const geometry_bounds& found, rewrite_settings& settings);
     bool fail_turn(const int_triple& about);
     bool turned_in_place(const turn_matrix& turn, const geometry_bounds& b, geometry_bounds& turned);
@@ -158,4 +159,5 @@ private:
     bake_plan bake_; // --bake: what the write puts in the map
     std::vector<kept_entity> prefabs_; // and the keys it was planned from
     cut_plan cut_; // a cut: the lines the write leaves out
+    const map_geometry* whole_ = nullptr; // and the map as the survey read it, for the picture
 };

@@ -142,7 +142,8 @@ int map_run::write_merged(const opened_map& in_map, const opened_map& base_map, 
     if (changed) return fail("input '" + command_.input_path + "' or base map '" + command_.base_path +
                              "' changed while it was read; run again once they are stable");
     plan_view view = view_of(geometry, &base_geometry, placed);
-    view.baked = &merged.inserted_pieces;
+    if (command_.bake) view.baked = &merged.inserted_pieces;
+    view_cut(view);
     return write_outputs(view);
 }
 
