@@ -13,6 +13,7 @@
 
 #include "bake/prefab_pieces.h"
 #include "bake/prefab_scale.h"
+#include "cut/cut_plan.h"
 #include "map/exact_bounds.h"
 #include "map/map_geometry.h"
 #include "rewrite/direction_keys.h"
@@ -254,6 +255,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         split_prefab(map, data[0] & 8, pieces);
         std::set<std::string> taken{"a", "lamp"};
         rename_apart(pieces.entities, data[0] & 8, taken);
+    }
+
+    // A box cut, clipped or not, planned from one reading and written
+    // through the pass; without clipping, --only and --except of one box
+    // keep every piece once between them.
+    {
+        const micro unit = micro_per_unit;
+        geometry_bounds box;
+        box.include(micro_point{-64 * unit, -64 * unit, -64 * unit});
+        box.include(micro_point{(data[1] % 64 + 1) * 8 * unit, (data[2] % 64 + 1) * 8 * unit, (data[3] % 64 + 1) * 8 * unit});
+        std::int64_t kept_pieces = 0, all_pieces = -1;
+        for (const cut_kind kind : {cut_kind::only, cut_kind::except}) {
+            cut_request request{kind, box, "", "--only", (data[0] & 16) != 0, ""};
+            map_geometry geometry(false, true);
+            geometry.note_lines(map);
+            geometry.finish();
+            cut_survey survey;
+            survey.follow(&request, &geometry);
+            survey.lines_read(map);
+            const cut_plan plan = plan_cut(request, survey, geometry);
+            pass_settings cut_settings;
+            cut_settings.rewrite = settings;
+            cut_settings.splices = &plan.splices;
+            rewrite_text(map, cut_settings);
+            kept_pieces += plan.kept.pieces;
+            all_pieces = plan.kept.pieces + plan.left_out.pieces;
+        }
+        if (!(data[0] & 16) && kept_pieces != all_pieces) property_failed("--only and --except do not share the pieces out");
     }
 
     for (std::string_view line : split_lines(map).size() <= 64 ? split_lines(map) : std::vector<std::string_view>{}) {

@@ -152,6 +152,18 @@ TEST_F(cut, what_is_kept_is_then_placed_turned_and_reported)
     const std::string both = read_file(path("out.map"));
     ASSERT_EQ(run({"--rotate=z:90", "--texture-lock"}, "kept.map").status, 0);
     EXPECT_EQ(both, read_file(path("out.map")));
+    // Merged into another map: as the cut map merges.
+    write_file(path("base.map"), entity("\"classname\" \"worldspawn\"\n", box(-512, -512, -64, -256, -256, 0, "base")));
+    ASSERT_EQ(run({"--only=0,0,0,128,128,128", "--into=" + path("base.map")}).status, 0);
+    const std::string merged = read_file(path("out.map"));
+    ASSERT_EQ(run({"--into=" + path("base.map")}, "kept.map").status, 0);
+    EXPECT_EQ(merged, read_file(path("out.map")));
+    // A limit is checked on what is kept, the map going to standard output too.
+    for (const std::string& output : {path("out.map"), std::string("-")}) {
+        EXPECT_EQ(run_tool({"--limit=400", path("in.map"), output, "0", "0", "0"}).status, 3) << output;
+        EXPECT_EQ(run_tool({"--limit=400", "--only=0,0,0,128,128,128", path("in.map"), output, "0", "0", "0"}).status, 0)
+            << output;
+    }
     // Nothing inside: the world's keys alone (and what stands nowhere), with a warning.
     r = run({"--only=1000,1000,1000,2000,2000,2000"});
     ASSERT_EQ(r.status, 0) << r.err;

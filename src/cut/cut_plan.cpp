@@ -1,10 +1,12 @@
 #include "cut/cut_plan.h"
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "cut/brush_clip.h"
+#include "map/brush_corners.h"
 #include "text/map_chars.h"
 #include "text/map_syntax.h"
 
@@ -63,8 +65,14 @@ void cut_survey::note_line(std::string_view line)
         const char* p = kv->value.data();
         while (p < end && is_blank(*p)) ++p;
         if (scan_numbers(p, end, n, 3) != end) return;
+        // An origin beyond any map's reach places nothing.
+        double v[3];
+        for (std::size_t a = 0; a < 3; ++a) {
+            v[a] = number_value(n[a]);
+            if (!(std::fabs(v[a]) <= far_away)) return;
+        }
         e.has_origin = true;
-        for (std::size_t a = 0; a < 3; ++a) e.origin[a] = to_micro(number_value(n[a]));
+        for (std::size_t a = 0; a < 3; ++a) e.origin[a] = to_micro(v[a]);
     }
 }
 

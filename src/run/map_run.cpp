@@ -77,7 +77,16 @@ bool map_run::check_limit_first(platform::file& input, const rewrite_settings& s
     map_geometry checked;
     checked.set_move(settings.move.turn, settings.move.offsets);
     checked.watch_limit(*command_.limit);
-    geometry_pass(reader, checked);
+    if (command_.cut.kind != cut_kind::none || command_.bake) {
+        // What is checked is what will be written: the map as cut or baked.
+        pass_settings check;
+        check.rewrite = settings;
+        check.geometry = &checked;
+        check.splices = command_.bake ? &bake_.splices : &cut_.splices;
+        run_pass(reader, check);
+    } else {
+        geometry_pass(reader, checked);
+    }
     if (checked.breach()) {
         report_.breach = checked.breach();
         report_.geometry_before = checked.bounds();
