@@ -90,6 +90,16 @@ protected:
         args.insert(args.end(), {path(map), path("out.map"), "0", "0", "0"});
         return run_tool(args);
     }
+    // Runs the cut and checks what it kept: its pieces' textures and its entities' names, in order.
+    tool_result expect_kept(const std::string& option, const strings& pieces, const strings& entities)
+    {
+        const tool_result result = run({option});
+        EXPECT_EQ(result.status, 0) << option << result.err;
+        const std::string out = read_file(path("out.map"));
+        EXPECT_EQ(pieces_in(out), pieces) << option;
+        EXPECT_EQ(entities_in(out), entities) << option;
+        return result;
+    }
     scratch_dir dir;
 };
 
@@ -112,12 +122,9 @@ TEST_F(cut, a_box_keeps_what_lies_wholly_inside_and_except_keeps_the_rest)
          {"worldspawn", "door", "in", "nowhere", "func_group", "info_player_start"}},
     };
     for (const row& r : rows) {
-        const tool_result result = run({r.option});
-        ASSERT_EQ(result.status, 0) << r.option << result.err;
-        const std::string out = read_file(path("out.map"));
-        EXPECT_EQ(pieces_in(out), r.pieces) << r.option;
-        EXPECT_EQ(entities_in(out), r.entities) << r.option;
-        EXPECT_NE(out.find("\"message\" \"cut me\""), std::string::npos) << r.option; // the world keeps its keys
+        const tool_result result = expect_kept(r.option, r.pieces, r.entities);
+        // The world keeps its keys.
+        EXPECT_NE(read_file(path("out.map")).find("\"message\" \"cut me\""), std::string::npos) << r.option;
         EXPECT_NE(result.err.find("1 entity with neither brushes, patches nor an origin was kept by the cut (first on line 78)"),
                   std::string::npos)
             << r.option << result.err;
@@ -228,13 +235,7 @@ TEST_F(cut, a_layer_or_a_class_keeps_its_own)
          {"worldspawn", "func_group", "func_group", "func_group", "crate"}},
         {"--only-class=world*", {"default_world"}, {"worldspawn"}},
     };
-    for (const row& r : rows) {
-        const tool_result result = run({r.option});
-        ASSERT_EQ(result.status, 0) << r.option << result.err;
-        const std::string out = read_file(path("out.map"));
-        EXPECT_EQ(pieces_in(out), r.pieces) << r.option;
-        EXPECT_EQ(entities_in(out), r.entities) << r.option;
-    }
+    for (const row& r : rows) expect_kept(r.option, r.pieces, r.entities);
 }
 
 TEST_F(cut, brushes_stored_relative_to_their_origin_are_judged_where_they_stand)
