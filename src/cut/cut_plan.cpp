@@ -1,6 +1,7 @@
 #include "cut/cut_plan.h"
 
 #include <cmath>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,8 +27,15 @@ void cut_survey::note_line(std::string_view line)
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     const int before = context_.depth;
     ++context_.lines;
-    const std::string_view text = trim_line(line);
-    context_.observe(text);
+    // Face and comment lines, most of a map, neither open nor close a block
+    // nor hold a key; a lone brace only opens or closes one.
+    const char first = line.empty() ? ' ' : line[0];
+    const bool plain = context_.seen_content && (first == '(' || (first == '/' && line.size() > 1 && line[1] == '/'));
+    const bool brace = context_.seen_content && (first == '{' || first == '}') && line.size() == 1;
+    const std::string_view text = plain || brace ? line : trim_line(line);
+    if (brace) context_.observe_brace(first);
+    else if (!plain) context_.observe(text);
+    if (plain && (!request_ || !request_->clip || context_.depth < 2)) return;
     const std::int64_t number = context_.lines;
     if (before == 0 && context_.depth == 1) {
         entities_.emplace_back().open_line = number;
@@ -54,12 +62,17 @@ void cut_survey::note_line(std::string_view line)
     if (!kv) return;
     const std::string value(kv->value);
     if (kv->key == "classname") e.classname = value;
-    else if (kv->key == "_tb_type") e.tb_type = value;
-    else if (kv->key == "_tb_id") e.tb_id = value;
-    else if (kv->key == "_tb_layer") e.tb_layer = value;
-    else if (kv->key == "_tb_group") e.tb_group = value;
-    else if (kv->key == "_tb_name") e.tb_name = value;
-    else if (kv->key == "origin") {
+    else if (kv->key.starts_with("_tb_")) {
+        if (!e.editor) e.editor = std::make_unique<editor_keys>();
+        editor_keys& k = *e.editor;
+        std::string* slot = kv->key == "_tb_type"    ? &k.type
+                            : kv->key == "_tb_id"    ? &k.id
+                            : kv->key == "_tb_layer" ? &k.layer
+                            : kv->key == "_tb_group" ? &k.group
+                            : kv->key == "_tb_name"  ? &k.name
+                                                     : nullptr;
+        if (slot) *slot = value;
+    } else if (kv->key == "origin") {
         map_number n[3];
         const char* const end = kv->value.data() + kv->value.size();
         const char* p = kv->value.data();
@@ -121,16 +134,23 @@ bool point_inside(const micro_point& p, const geometry_bounds& box)
     return true;
 }
 
-bool is_group(const surveyed_entity& e) { return e.tb_type == "_tb_layer" || e.tb_type == "_tb_group"; }
+bool is_group(const editor_keys& k) { return k.type == "_tb_layer" || k.type == "_tb_group"; }
 
 // The decisions, entity by entity and piece by piece.
 class cutter {
 public:
     cutter(const cut_request& request, const cut_survey& survey, const map_geometry& geometry)
-        : request_(request), entities_(survey.entities())
+        : request_(request), entities_(survey.entities()), pieces_(geometry.pieces())
     {
-        for (const piece_box& p : geometry.pieces()) boxes_.emplace(p.line, p.box);
         if (request.clip) clip_crossing(survey);
+        // Layers and groups by their ids, and the layer asked for.
+        for (std::size_t i = 1; i < entities_.size(); ++i) {
+            const editor_keys& k = editor(i);
+            if (!is_group(k)) continue;
+            by_id_.emplace(k.id, i);
+            if (k.type == "_tb_layer" && k.name == request.name) layer_id_ = &k.id;
+        }
+        default_layer_ = !layer_id_ && request.name == "Default Layer";
     }
 
     cut_plan plan()
@@ -146,8 +166,10 @@ private:
     // A piece's box where the geometry found it; empty for one without faces.
     geometry_bounds box_of(std::int64_t line) const
     {
-        const auto found = boxes_.find(line);
-        return found == boxes_.end() ? geometry_bounds{} : found->second;
+        // The geometry's pieces stand in the order of their lines.
+        const auto found = std::lower_bound(pieces_.begin(), pieces_.end(), line,
+                                            [](const piece_box& p, std::int64_t l) { return p.line < l; });
+        return found == pieces_.end() || found->line != line ? geometry_bounds{} : found->box;
     }
 
     // Each brush across the box, cut: what is left of it, if anything.
@@ -183,38 +205,26 @@ private:
         }
     }
 
+    const editor_keys& editor(std::size_t i) const { return entities_[i].editor ? *entities_[i].editor : none_; }
+
     // Whether entity i stands in the layer asked for: the layer itself, what
     // its id names, and groups within it, at any depth.
     bool in_layer(std::size_t i) const
     {
-        const std::string* layer_id = nullptr;
-        bool named_layer_exists = false;
-        for (const surveyed_entity& e : entities_) {
-            if (e.tb_type != "_tb_layer" || e.tb_name != request_.name) continue;
-            layer_id = &e.tb_id;
-            named_layer_exists = true;
-        }
-        const bool default_layer = !named_layer_exists && request_.name == "Default Layer";
         std::set<std::string> visited;
         std::size_t at = i;
         for (int hops = 0; hops < 64; ++hops) {
-            const surveyed_entity& e = entities_[at];
-            if (e.tb_type == "_tb_layer") return layer_id && e.tb_id == *layer_id;
-            if (!e.tb_layer.empty()) return layer_id && e.tb_layer == *layer_id;
-            if (e.tb_group.empty()) return default_layer;
+            const editor_keys& k = editor(at);
+            if (k.type == "_tb_layer") return layer_id_ && k.id == *layer_id_;
+            if (!k.layer.empty()) return layer_id_ && k.layer == *layer_id_;
+            if (k.group.empty()) return default_layer_;
             // A member of a group: the group's layer is its own.
-            const std::optional<std::size_t> group = group_of(e.tb_group);
-            if (!group || !visited.insert(e.tb_group).second) return default_layer;
-            at = *group;
+            const auto group = by_id_.find(k.group);
+            if (group == by_id_.end() || editor(group->second).type != "_tb_group" || !visited.insert(k.group).second)
+                return default_layer_;
+            at = group->second;
         }
         return false;
-    }
-
-    std::optional<std::size_t> group_of(const std::string& id) const
-    {
-        for (std::size_t g = 0; g < entities_.size(); ++g)
-            if (entities_[g].tb_type == "_tb_group" && entities_[g].tb_id == id) return g;
-        return std::nullopt;
     }
 
     void decide_entities()
@@ -228,24 +238,23 @@ private:
             else if (request_.kind == cut_kind::classname) keep = glob_matches(request_.name, e.classname);
             else if (request_.kind == cut_kind::layer) keep = in_layer(i);
             else if (e.has_origin) keep = point_inside(e.origin, request_.box) == (request_.kind == cut_kind::only);
-            else if (!is_group(e)) keep = unplaced(e);
+            else if (!is_group(editor(i))) keep = unplaced(e);
             keep_entity_[i] = keep;
         }
         // A layer or group is kept when a member is (members may stand
         // before or after it, and groups hold groups).
         if (request_.kind != cut_kind::only && request_.kind != cut_kind::except) return;
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (std::size_t i = 1; i < entities_.size(); ++i) {
-                if (!keep_entity_[i]) continue;
-                for (const std::string* id : {&entities_[i].tb_group, &entities_[i].tb_layer}) {
-                    if (id->empty()) continue;
-                    for (std::size_t g = 1; g < entities_.size(); ++g) {
-                        if (keep_entity_[g] || !is_group(entities_[g]) || entities_[g].tb_id != *id) continue;
-                        keep_entity_[g] = true;
-                        changed = true;
-                    }
-                }
+        std::vector<std::size_t> kept;
+        for (std::size_t i = 1; i < entities_.size(); ++i)
+            if (keep_entity_[i]) kept.push_back(i);
+        while (!kept.empty()) {
+            const editor_keys& k = editor(kept.back());
+            kept.pop_back();
+            for (const std::string* id : {&k.group, &k.layer}) {
+                const auto holder = id->empty() ? by_id_.end() : by_id_.find(*id);
+                if (holder == by_id_.end() || keep_entity_[holder->second]) continue;
+                keep_entity_[holder->second] = true;
+                kept.push_back(holder->second);
             }
         }
     }
@@ -296,10 +305,23 @@ private:
                     continue;
                 }
                 ++plan.left_out.pieces;
-                plan.splices.push_back(left_out(first, last, false));
+                leave_out_piece(plan.splices, first, last);
             }
         }
         return plan;
+    }
+
+    // Pieces left out: one run with the last ones when they follow them.
+    static void leave_out_piece(std::vector<line_splice>& splices, std::int64_t first, std::int64_t last)
+    {
+        if (!splices.empty()) {
+            line_splice& previous = splices.back();
+            if (previous.how == line_splice::kind::leave_out && !previous.entity && previous.last + 1 == first) {
+                previous.last = last;
+                return;
+            }
+        }
+        splices.push_back(left_out(first, last, false));
     }
 
     static line_splice left_out(std::int64_t first, std::int64_t last, bool entity)
@@ -314,7 +336,11 @@ private:
 
     const cut_request& request_;
     const std::vector<surveyed_entity>& entities_;
-    std::map<std::int64_t, geometry_bounds> boxes_;
+    const std::vector<piece_box>& pieces_;
+    const editor_keys none_{};
+    std::map<std::string, std::size_t> by_id_; // layers and groups by _tb_id
+    const std::string* layer_id_ = nullptr;    // of the layer asked for
+    bool default_layer_ = false;               // the layer asked for is the default one
     std::vector<std::vector<bool>> keep_piece_;
     std::vector<bool> keep_entity_;
     std::int64_t unplaced_ = 0;

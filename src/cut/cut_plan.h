@@ -4,6 +4,7 @@
 // where each entity and piece stands, and the keys the rules ask about.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,18 @@
 #include "map/map_geometry.h"
 #include "rewrite/map_pass.h"
 
-// An entity as the survey saw it.
+// An editor's layer and group keys of an entity (_tb_type, _tb_id, ...).
+struct editor_keys {
+    std::string type, id, layer, group, name;
+};
+
+// An entity as the survey saw it (kept small: a map may hold many).
 struct surveyed_entity {
     std::int64_t open_line = 0, close_line = 0;
     std::string classname;
     bool has_origin = false;
     micro_point origin{};
-    std::string tb_type, tb_id, tb_layer, tb_group, tb_name; // an editor's layers and groups
+    std::unique_ptr<editor_keys> editor; // only where it has such keys
     std::vector<std::pair<std::int64_t, std::int64_t>> pieces; // each piece's first and last line
 };
 
