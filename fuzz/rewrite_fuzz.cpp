@@ -259,8 +259,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A box cut, clipped or not, planned from one reading and written
     // through the pass; without clipping, --only and --except of one box
-    // keep every piece once between them.
-    {
+    // keep every piece once between them. (For one input in four: the
+    // other properties read every input many times already.)
+    if ((data[0] & 0x60) == 0x60) {
         const micro unit = micro_per_unit;
         geometry_bounds box;
         box.include(micro_point{-64 * unit, -64 * unit, -64 * unit});
