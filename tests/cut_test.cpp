@@ -254,6 +254,42 @@ TEST_F(cut, brushes_stored_relative_to_their_origin_are_judged_where_they_stand)
     EXPECT_NE(out.find("\"near\""), std::string::npos) << out;
 }
 
+TEST_F(cut, a_brush_a_hair_beyond_the_box_is_judged_exactly)
+{
+    // A thin wedge whose tip lies a third of a millionth beyond x = 128 (its
+    // slanted face meets y = 0 at 128 + 1/3000000), where corners rounded to
+    // millionths would put it on the box's face; and one whose tip lies on
+    // x = 128 exactly.
+    auto wedge = [](const std::string& far_x, const std::string& name) {
+        return "{\n( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) " + name + " 0 0 0 1 1\n( 0 0 0 ) ( 0 0 1 ) ( 1 0 0 ) " + name +
+               " 0 0 0 1 1\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) " + name + " 0 0 0 1 1\n( 64 64 64 ) ( 64 65 64 ) ( 65 64 64 ) " +
+               name + " 0 0 0 1 1\n( 0 1 1 ) ( 0 1 0 ) ( " + far_x + " -2999999 0 ) " + name + " 0 0 0 1 1\n}\n";
+    };
+    write_file(path("in.map"), entity("\"classname\" \"worldspawn\"\n", wedge("384000001", "beyond") + wedge("384000000", "on")));
+    struct row {
+        strings options;
+        strings pieces;
+        const char* clip; // the JSON report's clip counts
+    } rows[] = {
+        {{"--only=0,0,0,128,64,64"}, {"on"}, "\"clip\":null"},
+        {{"--except=0,0,0,128,64,64"}, {"beyond"}, "\"clip\":null"},
+        // The part inside, a face on x = 128 added; outside, a sliver too thin to keep.
+        {{"--only=0,0,0,128,64,64", "--clip"}, {"beyond", "on"}, "\"clip\":{\"cut\":1,\"thin\":0,\"patches\":0}"},
+        {{"--except=0,0,0,128,64,64", "--clip"}, {}, "\"clip\":{\"cut\":1,\"thin\":1,\"patches\":0}"},
+    };
+    for (const row& r : rows) {
+        strings options = r.options;
+        options.push_back("--json");
+        const tool_result result = run(options);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string out = read_file(path("out.map"));
+        EXPECT_EQ(pieces_in(out), r.pieces) << r.options[0] << out;
+        EXPECT_NE(result.out.find(r.clip), std::string::npos) << r.options[0] << result.out;
+    }
+    ASSERT_EQ(run({"--only=0,0,0,128,64,64", "--clip"}).status, 0);
+    EXPECT_NE(read_file(path("out.map")).find("( 128 64 0 ) ( 128 0 0 ) ( 128 0 64 ) beyond 0 0 0 1 1\n}"), std::string::npos);
+}
+
 } // namespace
 
 #include "map/brush_corners.h"

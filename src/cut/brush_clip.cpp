@@ -1,9 +1,11 @@
 #include "cut/brush_clip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "map/brush_corners.h"
+#include "map/exact_brush.h"
 #include "text/map_chars.h"
 #include "text/map_syntax.h"
 #include "text/parsed_line.h"
@@ -24,6 +26,8 @@ struct brush_lines {
     std::vector<std::string_view> lines; // every line, line ends included
     std::vector<face_line> faces;
     std::size_t after_faces = 0; // the line new faces go before
+    // The faces' planes exactly; empty when a number cannot be held so.
+    std::vector<exact_plane> exact;
 };
 
 std::string_view line_end(std::string_view line)
@@ -35,7 +39,8 @@ std::string_view line_end(std::string_view line)
 
 double to_units(micro m) { return static_cast<double>(m) / static_cast<double>(micro_per_unit); }
 
-std::optional<face_line> read_face(std::string_view line, const clip_request& request, parsed_line& parsed)
+std::optional<face_line> read_face(std::string_view line, const clip_request& request, parsed_line& parsed,
+                                   std::optional<exact_plane>& exact)
 {
     const std::string_view eol = line_end(line);
     const std::string_view content = line.substr(0, line.size() - eol.size());
@@ -52,6 +57,10 @@ std::optional<face_line> read_face(std::string_view line, const clip_request& re
             p[i] = {number_value(n[0]), number_value(n[1]), number_value(n[2])};
         }
         f.plane = plane_from_points(p[0], p[1], p[2]);
+        map_number written[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) written[i][k] = parsed.numbers_of(parsed.groups[static_cast<std::size_t>(points[i])])[k];
+        exact = exact_plane_through(written);
         f.tail = std::string_view(after, static_cast<std::size_t>(parsed.end - after));
         return f;
     }
@@ -62,6 +71,8 @@ std::optional<face_line> read_face(std::string_view line, const clip_request& re
     f.plane.d = -number_value(n[3]);
     if (request.relative)
         for (std::size_t a = 0; a < 3; ++a) f.plane.d += f.plane.n[a] * to_units(request.origin[a]);
+    const map_number written[4] = {n[0], n[1], n[2], n[3]};
+    exact = exact_plane_of(written, request.origin, request.relative);
     f.plane_form = true;
     f.tail = std::string_view(parsed.groups[0].after, static_cast<std::size_t>(parsed.end - parsed.groups[0].after));
     return f;
@@ -71,6 +82,7 @@ brush_lines read_brush(std::string_view brush, const clip_request& request)
 {
     brush_lines b;
     parsed_line parsed;
+    bool exact_ok = true;
     for (std::size_t at = 0; at < brush.size();) {
         const std::size_t nl = brush.find('\n', at);
         const std::size_t next = nl == std::string_view::npos ? brush.size() : nl + 1;
@@ -78,12 +90,16 @@ brush_lines read_brush(std::string_view brush, const clip_request& request)
         at = next;
         b.lines.push_back(line);
         if (trim_line(line).starts_with("(")) {
-            if (std::optional<face_line> f = read_face(line, request, parsed)) {
+            std::optional<exact_plane> exact;
+            if (std::optional<face_line> f = read_face(line, request, parsed, exact)) {
                 b.faces.push_back(*f);
                 b.after_faces = b.lines.size();
+                exact_ok = exact_ok && exact;
+                if (exact) b.exact.push_back(std::move(*exact));
             }
         }
     }
+    if (!exact_ok) b.exact.clear();
     return b;
 }
 
@@ -98,6 +114,7 @@ struct box_plane {
         n[static_cast<std::size_t>(axis)] = side;
         return {n, side * to_units(at)};
     }
+    exact_plane exact() const { return box_side(static_cast<std::size_t>(axis), side, at); }
 };
 
 // How far past the plane the corners reach (positive: some lie beyond it).
@@ -108,9 +125,17 @@ double reach(const std::vector<vec3d>& corners, const half_space& h)
     return most;
 }
 
-// Planes through a brush's solid are those some corners lie beyond by more
-// than what floating point leaves in them.
-constexpr double beyond = 1e-6;
+// Within this of a plane, in units, a corner computed in floating point may
+// lie on either side of it: the planes' exact corners decide.
+constexpr double doubt = 0.01;
+
+// The planes of the brush and of the box that a piece adds, exactly.
+std::vector<exact_plane> exact_planes(const brush_lines& b, const std::vector<box_plane>& added)
+{
+    std::vector<exact_plane> planes = b.exact;
+    for (const box_plane& p : added) planes.push_back(p.exact());
+    return planes;
+}
 
 std::string point_text(const micro_point& p)
 {
@@ -216,8 +241,12 @@ std::optional<std::vector<vec3d>> piece_corners(const brush_lines& b, const std:
     std::vector<half_space> planes;
     for (const face_line& f : b.faces) planes.push_back(f.plane);
     for (const box_plane& p : added) planes.push_back(p.half());
+    if (!b.exact.empty() && !spans_volume(exact_corners(exact_planes(b, added)))) return std::nullopt;
     std::vector<vec3d> corners = brush_corners(planes);
-    if (corners.empty()) return std::nullopt;
+    if (corners.empty()) {
+        thin += b.exact.empty() ? 0 : 1; // a solid, but too thin to measure
+        return std::nullopt;
+    }
     for (std::size_t a = 0; a < 3; ++a) {
         double lo = INFINITY, hi = -INFINITY;
         for (const vec3d& c : corners) lo = std::min(lo, c[a]), hi = std::max(hi, c[a]);
@@ -242,25 +271,53 @@ void add_piece(const brush_lines& b, const std::vector<box_plane>& added, const 
     result.pieces.push_back(box);
 }
 
-// Planes added to a piece only where they pass through what it holds so far.
-void add_if_through(const brush_lines& b, std::vector<box_plane>& added, const box_plane& p)
+// Whether the plane passes through the solid of the brush within the planes
+// added: some of it lies beyond the plane.
+bool through(const brush_lines& b, const std::vector<box_plane>& added, const box_plane& p)
 {
     std::vector<half_space> planes;
     for (const face_line& f : b.faces) planes.push_back(f.plane);
     for (const box_plane& q : added) planes.push_back(q.half());
-    if (reach(brush_corners(planes), p.half()) > beyond) added.push_back(p);
+    const std::vector<vec3d> corners = brush_corners(planes);
+    const double most = reach(corners, p.half());
+    if (b.exact.empty() || (!corners.empty() && std::fabs(most) > doubt)) return !corners.empty() && most > doubt;
+    const std::vector<exact_corner> exact = exact_corners(exact_planes(b, added));
+    const exact_plane plane = p.exact();
+    return spans_volume(exact) &&
+           std::any_of(exact.begin(), exact.end(), [&](const exact_corner& c) { return beyond(c, plane); });
+}
+
+// Planes added to a piece only where they pass through what it holds so far.
+void add_if_through(const brush_lines& b, std::vector<box_plane>& added, const box_plane& p)
+{
+    if (through(b, added, p)) added.push_back(p);
+}
+
+// Whether some of the brush's solid lies within the box (the planes of it
+// that pass through the brush added).
+bool crosses(const brush_lines& b, const std::vector<box_plane>& inside, const geometry_bounds& box)
+{
+    if (!b.exact.empty()) return exact_place(b.exact, box) == box_place::crossing;
+    std::vector<half_space> planes;
+    for (const face_line& f : b.faces) planes.push_back(f.plane);
+    for (const box_plane& p : inside) planes.push_back(p.half());
+    return !brush_corners(planes).empty();
 }
 
 } // namespace
+
+std::optional<box_place> place_brush(std::string_view brush, const clip_request& request)
+{
+    const brush_lines b = read_brush(brush, request);
+    if (b.faces.size() < 4 || b.exact.empty()) return std::nullopt;
+    return exact_place(b.exact, request.box);
+}
 
 clip_result clip_brush(std::string_view brush, const clip_request& request)
 {
     clip_result result;
     const brush_lines b = read_brush(brush, request);
     if (b.faces.size() < 4) return result;
-    std::vector<half_space> planes;
-    for (const face_line& f : b.faces) planes.push_back(f.plane);
-    const std::vector<vec3d> corners = brush_corners(planes);
     // The box's six planes, each keeping its inside.
     std::vector<box_plane> sides;
     for (int a = 0; a < 3; ++a) {
@@ -271,9 +328,7 @@ clip_result clip_brush(std::string_view brush, const clip_request& request)
     // its solid lies inside and some outside.
     std::vector<box_plane> inside;
     for (const box_plane& p : sides) add_if_through(b, inside, p);
-    std::vector<half_space> within_box = planes;
-    for (const box_plane& p : inside) within_box.push_back(p.half());
-    result.crosses = !corners.empty() && !inside.empty() && !brush_corners(within_box).empty();
+    result.crosses = !inside.empty() && crosses(b, inside, request.box);
     if (!result.crosses) return result;
     if (request.keep_inside) {
         if (const auto held = piece_corners(b, inside, result.thin)) add_piece(b, inside, *held, request, result);

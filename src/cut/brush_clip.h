@@ -7,10 +7,12 @@
 // coordinate written is one of the box's or one of the brush's own.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "map/exact_brush.h"
 #include "map/geometry_bounds.h"
 
 struct clip_request {
@@ -34,3 +36,7 @@ inline constexpr double least_thickness = 0.001;
 // `brush`: its lines, from its opening brace to its closing one, each with
 // its line end.
 clip_result clip_brush(std::string_view brush, const clip_request& request);
+
+// Where the brush stands against `request.box`, exactly; nothing when its
+// numbers cannot be held exactly or its planes enclose no volume.
+std::optional<box_place> place_brush(std::string_view brush, const clip_request& request);

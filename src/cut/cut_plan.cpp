@@ -35,7 +35,7 @@ void cut_survey::note_line(std::string_view line)
     const std::string_view text = plain || brace ? line : trim_line(line);
     if (brace) context_.observe_brace(first);
     else if (!plain) context_.observe(text);
-    if (plain && (!request_ || !request_->clip || context_.depth < 2)) return;
+    if (plain && (!box_cut() || context_.depth < 2)) return;
     const std::int64_t number = context_.lines;
     if (before == 0 && context_.depth == 1) {
         entities_.emplace_back().open_line = number;
@@ -48,13 +48,13 @@ void cut_survey::note_line(std::string_view line)
         piece_text_.clear();
         piece_is_patch_ = false;
     }
-    if (request_ && request_->clip && (before >= 2 || context_.depth >= 2)) {
+    if (box_cut() && (before >= 2 || context_.depth >= 2)) {
         piece_text_ += line_with_end;
         piece_is_patch_ = piece_is_patch_ || text.starts_with("patchDef");
     }
     if (before == 2 && context_.depth == 1) {
-        e.pieces.emplace_back(piece_open_, number);
-        if (request_ && request_->clip) piece_closed(piece_open_, number);
+        e.pieces.push_back({piece_open_, number, false});
+        if (box_cut()) piece_closed(e.pieces.back());
     }
     if (before == 1 && context_.depth == 0) e.close_line = number;
     if (before != 1 || context_.depth != 1) return;
@@ -89,15 +89,28 @@ void cut_survey::note_line(std::string_view line)
     }
 }
 
+bool cut_survey::box_cut() const
+{
+    return request_ && (request_->kind == cut_kind::only || request_->kind == cut_kind::except);
+}
+
 namespace {
 
-// Whether the piece's box and the cut's overlap in more than a face.
-bool overlaps(const geometry_bounds& piece, const geometry_bounds& box)
+// How far, in millionths, a piece's measured box must stand from a plane of
+// the cut's for the measure to decide: its corners come from planes in
+// floating point, within a thousandth of a unit of where they lie.
+constexpr micro doubt = micro_per_unit / 100;
+
+bool near(micro a, micro b) { return (a > b ? a - b : b - a) <= doubt; }
+
+// Whether the piece's box leaves doubt about where it stands against the cut's.
+bool doubtful(const geometry_bounds& piece, const geometry_bounds& box)
 {
-    if (piece.empty()) return false;
     for (std::size_t a = 0; a < 3; ++a)
-        if (piece.maxs[a] <= box.mins[a] || piece.mins[a] >= box.maxs[a]) return false;
-    return true;
+        if (near(piece.mins[a], box.mins[a]) || near(piece.maxs[a], box.maxs[a]) || near(piece.maxs[a], box.mins[a]) ||
+            near(piece.mins[a], box.maxs[a]))
+            return true;
+    return false;
 }
 
 bool inside(const geometry_bounds& piece, const geometry_bounds& box)
@@ -108,20 +121,41 @@ bool inside(const geometry_bounds& piece, const geometry_bounds& box)
     return true;
 }
 
+// Whether the boxes overlap in more than a face.
+bool overlaps(const geometry_bounds& piece, const geometry_bounds& box)
+{
+    if (piece.empty()) return false;
+    for (std::size_t a = 0; a < 3; ++a)
+        if (piece.maxs[a] <= box.mins[a] || piece.mins[a] >= box.maxs[a]) return false;
+    return true;
+}
+
 } // namespace
 
-void cut_survey::piece_closed(std::int64_t first, std::int64_t)
+// Where the piece stands: by its measured box, or where that leaves doubt,
+// by its planes exactly (a patch's control points are its box exactly).
+void cut_survey::piece_closed(surveyed_piece& piece)
 {
     const std::vector<piece_box>& pieces = geometry_->pieces();
-    while (next_piece_ < pieces.size() && pieces[next_piece_].line < first) ++next_piece_;
-    if (next_piece_ >= pieces.size() || pieces[next_piece_].line != first) return;
+    while (next_piece_ < pieces.size() && pieces[next_piece_].line < piece.first) ++next_piece_;
+    if (next_piece_ >= pieces.size() || pieces[next_piece_].line != piece.first) return;
     const geometry_bounds& box = pieces[next_piece_].box;
-    if (!overlaps(box, request_->box) || inside(box, request_->box)) return;
+    std::optional<box_place> place;
+    if (!piece_is_patch_ && doubtful(box, request_->box)) {
+        clip_request exact{request_->box, true, {}, {}, false};
+        const surveyed_entity& e = entities_.back();
+        exact.origin = e.origin;
+        exact.relative = context_.versioned && e.has_origin;
+        place = place_brush(piece_text_, exact);
+    }
+    piece.inside = place ? *place == box_place::inside : inside(box, request_->box);
+    const bool crossing = place ? *place == box_place::crossing : !piece.inside && overlaps(box, request_->box);
+    if (!request_->clip || !crossing) return;
     if (piece_is_patch_) {
         ++crossing_patches_;
         return;
     }
-    crossing_.push_back({entities_.size() - 1, first, std::move(piece_text_)});
+    crossing_.push_back({entities_.size() - 1, piece.first, std::move(piece_text_)});
     piece_text_.clear();
 }
 
@@ -188,15 +222,15 @@ private:
     void decide_pieces(std::size_t i)
     {
         const surveyed_entity& e = entities_[i];
-        for (const auto& [first, last] : e.pieces) {
+        for (const surveyed_piece& piece : e.pieces) {
             bool keep = true;
-            if (const auto cut = clipped_.find(first); cut != clipped_.end()) {
+            if (const auto cut = clipped_.find(piece.first); cut != clipped_.end()) {
                 keep_piece_[i].push_back(!cut->second.pieces.empty());
                 continue;
             }
             switch (request_.kind) {
-            case cut_kind::only: keep = inside(box_of(first), request_.box); break;
-            case cut_kind::except: keep = !inside(box_of(first), request_.box); break;
+            case cut_kind::only: keep = piece.inside; break;
+            case cut_kind::except: keep = !piece.inside; break;
             case cut_kind::classname: keep = glob_matches(request_.name, i == 0 ? "worldspawn" : e.classname); break;
             case cut_kind::layer: keep = in_layer(i); break;
             case cut_kind::none: break;
@@ -283,7 +317,7 @@ private:
             ++plan.kept.entities;
             if (e.has_origin && e.pieces.empty()) plan.kept_bounds.include(e.origin);
             for (std::size_t k = 0; k < e.pieces.size(); ++k) {
-                const auto& [first, last] = e.pieces[k];
+                const std::int64_t first = e.pieces[k].first, last = e.pieces[k].last;
                 if (const auto cut = clipped_.find(first); cut != clipped_.end()) {
                     // The brush gives way to its pieces, written where it stood.
                     const clip_result& result = cut->second;

@@ -20,6 +20,13 @@ struct editor_keys {
     std::string type, id, layer, group, name;
 };
 
+// A brush or patch: its first and last line, and (for a box) whether it
+// lies wholly inside.
+struct surveyed_piece {
+    std::int64_t first = 0, last = 0;
+    bool inside = false;
+};
+
 // An entity as the survey saw it (kept small: a map may hold many).
 struct surveyed_entity {
     std::int64_t open_line = 0, close_line = 0;
@@ -27,7 +34,7 @@ struct surveyed_entity {
     bool has_origin = false;
     micro_point origin{};
     std::unique_ptr<editor_keys> editor; // only where it has such keys
-    std::vector<std::pair<std::int64_t, std::int64_t>> pieces; // each piece's first and last line
+    std::vector<surveyed_piece> pieces;
 };
 
 // A brush that crosses the box, kept whole for --clip to cut.
@@ -38,8 +45,10 @@ struct crossing_piece {
 };
 
 // Follows a reading of the map (every line, with its line end) for a cut.
-// With --clip it also keeps the text of each brush that crosses the box,
-// which `geometry` (fed each block first) has measured by then.
+// For a box it decides, piece by piece, what lies wholly inside, from the
+// box `geometry` (fed each block first) has measured by then, and from the
+// piece's own text where that box leaves doubt. With --clip it keeps the
+// text of each brush that crosses the box.
 class cut_survey : public line_listener {
 public:
     void follow(const cut_request* request, const map_geometry* geometry)
@@ -55,7 +64,8 @@ public:
     std::int64_t crossing_patches() const { return crossing_patches_; }
 
 private:
-    void piece_closed(std::int64_t first, std::int64_t last);
+    bool box_cut() const;
+    void piece_closed(surveyed_piece& piece);
 
     map_context context_;
     std::vector<surveyed_entity> entities_;
