@@ -233,6 +233,18 @@ std::string new_face(const brush_lines& b, const box_plane& p, const clip_reques
     return line + new_tail(*like, p.axis, request.texture) + std::string(like->eol);
 }
 
+// The least extent of the corners along an axis.
+double thickness(const std::vector<vec3d>& corners)
+{
+    double least = INFINITY;
+    for (std::size_t a = 0; a < 3; ++a) {
+        double lo = INFINITY, hi = -INFINITY;
+        for (const vec3d& c : corners) lo = std::min(lo, c[a]), hi = std::max(hi, c[a]);
+        least = std::min(least, hi - lo);
+    }
+    return least;
+}
+
 // A piece: the brush's planes and those added; nothing when it holds no
 // solid, `thin` counted when it holds too little.
 std::optional<std::vector<vec3d>> piece_corners(const brush_lines& b, const std::vector<box_plane>& added,
@@ -241,21 +253,12 @@ std::optional<std::vector<vec3d>> piece_corners(const brush_lines& b, const std:
     std::vector<half_space> planes;
     for (const face_line& f : b.faces) planes.push_back(f.plane);
     for (const box_plane& p : added) planes.push_back(p.half());
-    if (!b.exact.empty() && !spans_volume(exact_corners(exact_planes(b, added)))) return std::nullopt;
     std::vector<vec3d> corners = brush_corners(planes);
-    if (corners.empty()) {
-        thin += b.exact.empty() ? 0 : 1; // a solid, but too thin to measure
-        return std::nullopt;
-    }
-    for (std::size_t a = 0; a < 3; ++a) {
-        double lo = INFINITY, hi = -INFINITY;
-        for (const vec3d& c : corners) lo = std::min(lo, c[a]), hi = std::max(hi, c[a]);
-        if (hi - lo < least_thickness) {
-            ++thin;
-            return std::nullopt;
-        }
-    }
-    return corners;
+    if (!corners.empty() && thickness(corners) >= least_thickness) return corners;
+    // Too thin to keep: whether there is a solid at all, exactly.
+    if (b.exact.empty() ? corners.empty() : !spans_volume(exact_corners(exact_planes(b, added)))) return std::nullopt;
+    ++thin;
+    return std::nullopt;
 }
 
 void add_piece(const brush_lines& b, const std::vector<box_plane>& added, const std::vector<vec3d>& corners,
@@ -294,14 +297,16 @@ void add_if_through(const brush_lines& b, std::vector<box_plane>& added, const b
 }
 
 // Whether some of the brush's solid lies within the box (the planes of it
-// that pass through the brush added).
+// that pass through the brush added): measured, or where the measure is
+// too thin to tell, exactly.
 bool crosses(const brush_lines& b, const std::vector<box_plane>& inside, const geometry_bounds& box)
 {
-    if (!b.exact.empty()) return exact_place(b.exact, box) == box_place::crossing;
     std::vector<half_space> planes;
     for (const face_line& f : b.faces) planes.push_back(f.plane);
     for (const box_plane& p : inside) planes.push_back(p.half());
-    return !brush_corners(planes).empty();
+    const std::vector<vec3d> corners = brush_corners(planes);
+    if (b.exact.empty() || (!corners.empty() && thickness(corners) > doubt)) return !corners.empty();
+    return exact_place(b.exact, box) == box_place::crossing;
 }
 
 } // namespace
@@ -334,16 +339,16 @@ clip_result clip_brush(std::string_view brush, const clip_request& request)
         if (const auto held = piece_corners(b, inside, result.thin)) add_piece(b, inside, *held, request, result);
         return result;
     }
-    // Outside: beyond each plane in turn, within those before it.
+    // Outside: beyond each plane in turn, within those before it. What is
+    // left of a brush that crosses the box always reaches into it, so the
+    // plane is a face of each piece beyond it.
     std::vector<box_plane> within;
     for (const box_plane& p : sides) {
-        const box_plane out{p.axis, -p.side, p.at};
+        if (!through(b, within, p)) continue;
         std::vector<box_plane> added = within;
-        add_if_through(b, added, out);
-        if (added.size() > within.size() && added.back().side == out.side && added.back().axis == out.axis) {
-            if (const auto piece = piece_corners(b, added, result.thin)) add_piece(b, added, *piece, request, result);
-        }
-        add_if_through(b, within, p);
+        added.push_back({p.axis, -p.side, p.at});
+        if (const auto piece = piece_corners(b, added, result.thin)) add_piece(b, added, *piece, request, result);
+        within.push_back(p);
     }
     return result;
 }

@@ -13,12 +13,16 @@
 
 void cut_survey::lines_read(std::string_view lines)
 {
+    // A piece's text is taken from the block where it lies whole in it, and
+    // gathered only where it runs on past the block's end.
+    if (piece_from_) piece_from_ = lines.data();
     for (std::size_t at = 0; at < lines.size();) {
         const std::size_t nl = lines.find('\n', at);
         const std::size_t next = nl == std::string_view::npos ? lines.size() : nl + 1;
         note_line(lines.substr(at, next - at));
         at = next;
     }
+    if (piece_from_) piece_text_.append(piece_from_, static_cast<std::size_t>(lines.data() + lines.size() - piece_from_));
 }
 
 void cut_survey::note_line(std::string_view line)
@@ -35,7 +39,7 @@ void cut_survey::note_line(std::string_view line)
     const std::string_view text = plain || brace ? line : trim_line(line);
     if (brace) context_.observe_brace(first);
     else if (!plain) context_.observe(text);
-    if (plain && (!box_cut() || context_.depth < 2)) return;
+    if (plain) return;
     const std::int64_t number = context_.lines;
     if (before == 0 && context_.depth == 1) {
         entities_.emplace_back().open_line = number;
@@ -46,15 +50,19 @@ void cut_survey::note_line(std::string_view line)
     if (before == 1 && context_.depth == 2) {
         piece_open_ = number;
         piece_text_.clear();
+        piece_from_ = box_cut() ? line_with_end.data() : nullptr;
         piece_is_patch_ = false;
     }
-    if (box_cut() && (before >= 2 || context_.depth >= 2)) {
-        piece_text_ += line_with_end;
-        piece_is_patch_ = piece_is_patch_ || text.starts_with("patchDef");
-    }
+    piece_is_patch_ = piece_is_patch_ || (context_.depth >= 2 && text.starts_with("patchDef"));
     if (before == 2 && context_.depth == 1) {
         e.pieces.push_back({piece_open_, number, false});
-        if (box_cut()) piece_closed(e.pieces.back());
+        if (piece_from_) {
+            const char* const end = line_with_end.data() + line_with_end.size();
+            const std::string_view rest(piece_from_, static_cast<std::size_t>(end - piece_from_));
+            piece_from_ = nullptr;
+            if (piece_text_.empty()) piece_closed(e.pieces.back(), rest);
+            else piece_closed(e.pieces.back(), piece_text_.append(rest));
+        }
     }
     if (before == 1 && context_.depth == 0) e.close_line = number;
     if (before != 1 || context_.depth != 1) return;
@@ -134,7 +142,7 @@ bool overlaps(const geometry_bounds& piece, const geometry_bounds& box)
 
 // Where the piece stands: by its measured box, or where that leaves doubt,
 // by its planes exactly (a patch's control points are its box exactly).
-void cut_survey::piece_closed(surveyed_piece& piece)
+void cut_survey::piece_closed(surveyed_piece& piece, std::string_view text)
 {
     const std::vector<piece_box>& pieces = geometry_->pieces();
     while (next_piece_ < pieces.size() && pieces[next_piece_].line < piece.first) ++next_piece_;
@@ -146,7 +154,7 @@ void cut_survey::piece_closed(surveyed_piece& piece)
         const surveyed_entity& e = entities_.back();
         exact.origin = e.origin;
         exact.relative = context_.versioned && e.has_origin;
-        place = place_brush(piece_text_, exact);
+        place = place_brush(text, exact);
     }
     piece.inside = place ? *place == box_place::inside : inside(box, request_->box);
     const bool crossing = place ? *place == box_place::crossing : !piece.inside && overlaps(box, request_->box);
@@ -155,8 +163,7 @@ void cut_survey::piece_closed(surveyed_piece& piece)
         ++crossing_patches_;
         return;
     }
-    crossing_.push_back({entities_.size() - 1, piece.first, std::move(piece_text_)});
-    piece_text_.clear();
+    crossing_.push_back({entities_.size() - 1, piece.first, std::string(text)});
 }
 
 namespace {

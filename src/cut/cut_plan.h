@@ -57,15 +57,15 @@ public:
         geometry_ = geometry;
     }
     void lines_read(std::string_view lines) override;
-    void note_line(std::string_view line);
     const std::vector<surveyed_entity>& entities() const { return entities_; }
     const std::vector<crossing_piece>& crossing() const { return crossing_; }
     bool versioned() const { return context_.versioned; }
     std::int64_t crossing_patches() const { return crossing_patches_; }
 
 private:
+    void note_line(std::string_view line);
     bool box_cut() const;
-    void piece_closed(surveyed_piece& piece);
+    void piece_closed(surveyed_piece& piece, std::string_view text);
 
     map_context context_;
     std::vector<surveyed_entity> entities_;
@@ -73,7 +73,8 @@ private:
     const cut_request* request_ = nullptr;
     const map_geometry* geometry_ = nullptr;
     std::size_t next_piece_ = 0; // in the geometry's pieces
-    std::string piece_text_;
+    const char* piece_from_ = nullptr; // where the open piece starts in the block being read
+    std::string piece_text_;           // what of it earlier blocks held
     bool piece_is_patch_ = false;
     std::vector<crossing_piece> crossing_;
     std::int64_t crossing_patches_ = 0;

@@ -143,8 +143,58 @@ bool spans_volume(const std::vector<exact_corner>& corners)
     return has_rank(std::move(rows), 4);
 }
 
+namespace {
+
+// A bound n x <= d on one axis, as the fraction d / n with n > 0 (and
+// which side it keeps).
+struct axis_bound {
+    big_integer d, n;
+};
+
+bool below(const axis_bound& a, const axis_bound& b) { return a.d * b.n < b.d * a.n; }
+
+axis_bound at_micro(micro at) { return {at, micro_per_unit}; }
+
+// Most brushes are boxes square to the axes: their place from their bounds
+// alone, without their corners (nothing when they enclose no volume).
+// False when a plane is slanted.
+bool square_place(const std::vector<exact_plane>& planes, const geometry_bounds& box, std::optional<box_place>& place)
+{
+    place.reset();
+    std::optional<axis_bound> lo[3], hi[3];
+    for (const exact_plane& p : planes) {
+        std::size_t axis = 3;
+        for (std::size_t a = 0; a < 3; ++a) {
+            if (p.n[a].sign() == 0) continue;
+            if (axis < 3) return false;
+            axis = a;
+        }
+        if (axis == 3) {
+            if (p.d.sign() < 0) return true; // 0 <= d fails: nothing
+            continue;
+        }
+        // n x <= d: an upper bound for n > 0, a lower one (-n x >= -d) for n < 0.
+        const bool upper = p.n[axis].sign() > 0;
+        const axis_bound b = upper ? axis_bound{p.d, p.n[axis]} : axis_bound{-p.d, -p.n[axis]};
+        std::optional<axis_bound>& slot = upper ? hi[axis] : lo[axis];
+        if (!slot || (upper ? below(b, *slot) : below(*slot, b))) slot = b;
+    }
+    bool inside = true, overlaps = true;
+    for (std::size_t a = 0; a < 3; ++a) {
+        if (!lo[a] || !hi[a] || !below(*lo[a], *hi[a])) return true;
+        const axis_bound bmin = at_micro(box.mins[a]), bmax = at_micro(box.maxs[a]);
+        inside = inside && !below(*lo[a], bmin) && !below(bmax, *hi[a]);
+        overlaps = overlaps && below(*lo[a], bmax) && below(bmin, *hi[a]);
+    }
+    place = inside ? box_place::inside : overlaps ? box_place::crossing : box_place::outside;
+    return true;
+}
+
+} // namespace
+
 std::optional<box_place> exact_place(const std::vector<exact_plane>& planes, const geometry_bounds& box)
 {
+    if (std::optional<box_place> place; square_place(planes, box, place)) return place;
     const std::vector<exact_corner> corners = exact_corners(planes);
     if (!spans_volume(corners)) return std::nullopt;
     std::vector<exact_plane> sides;
