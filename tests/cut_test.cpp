@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "source_paths.h"
 #include "tool_runner.h"
 
 namespace fs = std::filesystem;
@@ -341,23 +342,32 @@ face_points wedge_faces()
     return f;
 }
 
-// The planes of every brush of a map's text, where they stand (plane brushes of an entity with an origin
-// shifted by it).
+// The planes of every brush of a map's text, where they stand (in a Version
+// map, plane brushes of an entity with an origin shifted by it); patches
+// hold no volume and are passed by.
 std::vector<std::vector<half_space>> brushes_in(const std::string& map)
 {
     std::vector<std::vector<half_space>> brushes;
     std::istringstream lines(map);
     std::string line;
     int depth = 0;
+    bool patch = false;
+    const bool versioned = map.starts_with("Version");
     vec3d origin{0, 0, 0};
     while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line == "{" && ++depth == 2) brushes.emplace_back();
         if (line == "}" && depth-- == 1) origin = {0, 0, 0};
-        if (depth == 1 && line.starts_with("\"origin\"")) {
+        if (depth == 2 && line.find("patchDef") != std::string::npos) {
+            patch = true;
+            brushes.pop_back();
+        }
+        if (depth < 2) patch = false;
+        if (depth == 1 && versioned && line.starts_with("\"origin\"")) {
             std::istringstream o(line.substr(line.find(" \"") + 2));
             o >> origin[0] >> origin[1] >> origin[2];
         }
-        if (depth < 2 || !line.starts_with("( ")) continue;
+        if (depth < 2 || patch || !line.starts_with("( ")) continue;
         std::istringstream in(line);
         std::string t;
         double v[9];
@@ -421,6 +431,28 @@ double total_volume(const std::string& map)
     return total;
 }
 
+// The number after the first `key` in a JSON report.
+std::int64_t counted(const std::string& report, const std::string& key)
+{
+    const std::size_t at = report.find(key);
+    return at == std::string::npos ? -1 : std::stoll(report.substr(at + key.size()));
+}
+
+// The brushes and patches of a map's text.
+std::size_t pieces_of(const std::string& map)
+{
+    std::istringstream lines(map);
+    std::string line;
+    std::size_t pieces = 0;
+    int depth = 0;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "{" && ++depth == 2) ++pieces;
+        if (line == "}") --depth;
+    }
+    return pieces;
+}
+
 TEST_F(cut, clipped_brushes_add_up_to_the_original_solid_in_every_face_form)
 {
     const std::string box = "0,0,0,64,64,64";
@@ -478,6 +510,44 @@ TEST_F(cut, clipped_brushes_add_up_to_the_original_solid_in_every_face_form)
         }
         EXPECT_GE(cut_faces, 6) << form;
     }
+}
+
+// Cut at boxes that cross an editor's map (and the examples): what --only
+// keeps and what --except keeps share its pieces out, and clipped, their
+// solids add up to the map's.
+TEST_F(cut, editors_maps_cut_in_two_add_up_to_the_whole)
+{
+    std::vector<fs::path> maps;
+    const fs::path source(source_dir);
+    for (const char* name : {"examples/courtyard.map", "examples/annex.map"}) maps.push_back(source / name);
+    const fs::path shared = source / ".." / "shared" / "maps";
+    if (fs::is_directory(shared))
+        for (const auto& entry : fs::directory_iterator(shared))
+            if (entry.path().extension() == ".map") maps.push_back(entry.path());
+    const char* boxes[] = {"-384,-384,-16,384,384,1024", "-100,-60.5,-100,300,200,150", "0,0,0,2000,2000,2000",
+                           "500,500,1000,1000,1000,1200"};
+    for (const fs::path& map : maps) {
+        const std::string whole_text = read_file(utf8(map));
+        const double whole = total_volume(whole_text);
+        for (const char* box : boxes) {
+            double volumes[2];
+            std::int64_t pieces[2], thin = 0;
+            for (int except = 0; except < 2; ++except) {
+                const std::string option = std::string(except ? "--except=" : "--only=") + box;
+                tool_result r = run_tool({option, "--json", utf8(map), path("plain.map"), "0", "0", "0"});
+                ASSERT_EQ(r.status, 0) << map << option << r.err;
+                pieces[except] = counted(r.out, "\"kept\":{\"pieces\":");
+                r = run_tool({option, "--clip", "--json", utf8(map), path("clipped.map"), "0", "0", "0"});
+                ASSERT_EQ(r.status, 0) << map << option << r.err;
+                thin += counted(r.out, "\"thin\":");
+                volumes[except] = total_volume(read_file(path("clipped.map")));
+            }
+            EXPECT_EQ(pieces[0] + pieces[1], static_cast<std::int64_t>(pieces_of(whole_text))) << map << " " << box;
+            // Pieces too thin to keep are the only solid a cut may drop.
+            EXPECT_NEAR(volumes[0] + volumes[1], whole, 1e-9 * whole + 0.01 * static_cast<double>(thin)) << map << " " << box;
+        }
+    }
+    if (maps.size() == 2) GTEST_SKIP() << "no editors' maps at " << utf8(shared) << ": the examples were tried";
 }
 
 } // namespace
