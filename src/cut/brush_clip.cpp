@@ -30,6 +30,8 @@ struct brush_lines {
     std::vector<exact_plane> exact;
 };
 
+constexpr std::size_t most_exact_faces = 64;
+
 std::string_view line_end(std::string_view line)
 {
     std::size_t n = 0;
@@ -99,7 +101,9 @@ brush_lines read_brush(std::string_view brush, const clip_request& request)
             }
         }
     }
-    if (!exact_ok) b.exact.clear();
+    // Exact corners cost the cube of the faces: beyond what any brush an
+    // editor makes has, floating point decides alone.
+    if (!exact_ok || b.faces.size() > most_exact_faces) b.exact.clear();
     return b;
 }
 
