@@ -53,6 +53,8 @@ peak_kb() { /usr/bin/time -f %M "$tool" "$1" "$work/out.map" 8 -8 16 2>&1 >/dev/
 peak_big=$(peak_kb "$big")
 peak_small=$(peak_kb "$work/map20.map")
 
+# A box about the middle of the generated maps, which every cut below uses.
+cut_box=-1024,-1024,-1024,1024,1024,1024
 per_byte() { # instructions per input byte of a whole run, under callgrind: map, then options
   local map="$1"
   shift
@@ -82,7 +84,8 @@ row "instructions per byte, 30% fractional faces" "$per_byte_30" ""
 # the 5 MB map and on the editors' maps beside the project when they are
 # there, and wall time on the 20 MB map (median of 3 runs each).
 option_sets=("" "--json" "--limit=65536" "--center" "--texture-lock" "--plan=$work/plan.svg" "--rotate=z:90"
-  "--mirror=x" "--center --json --texture-lock --plan=$work/plan.svg" "--into=$root/examples/annex.map")
+  "--mirror=x" "--center --json --texture-lock --plan=$work/plan.svg" "--into=$root/examples/annex.map"
+  "--only=$cut_box" "--only=$cut_box --clip" "--except=$cut_box --clip")
 shared="$root/../shared/maps"
 wall_ns() { # median wall time of 3 runs: map, then options
   local map="$1" times=() t0 t1
@@ -117,4 +120,14 @@ for options in "${option_sets[@]}"; do
     printf ' %-22s |' "$(per_byte "$m" $options)"
   done
   echo
+done
+
+# A cut reads the map twice (its survey, then the write): on the 200 MB map
+# it is to stay within 3 times a plain move.
+echo
+echo "cuts on the 200 MB map against a plain move (median of 3)"
+plain_big=$(wall_ns "$big")
+for options in "--only=$cut_box" "--only=$cut_box --clip" "--except=$cut_box --clip"; do
+  # shellcheck disable=SC2086
+  printf '| %-44s | %sx |\n' "$options" "$(ratio "$(wall_ns "$big" $options)" "$plain_big")"
 done

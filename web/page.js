@@ -27,6 +27,14 @@ function commandLine(mapName, baseName, outputName) {
   if ($("texture-lock").checked) args.push("--texture-lock");
   if ($("keep-case").checked) args.push("--keep-case");
   if ($("bake").checked) args.push("--bake");
+  const cut = $("cut-kind").value;
+  if (cut === "only" || cut === "except") {
+    args.push("--" + cut + "=" + $("cut-box").value.replace(/\s+/g, ""));
+    if ($("clip").checked) args.push("--clip");
+    if ($("clip").checked && $("clip-texture").value) args.push("--clip-texture=" + $("clip-texture").value);
+  }
+  if (cut === "layer") args.push("--only-layer=" + $("cut-name").value);
+  if (cut === "class") args.push("--only-class=" + $("cut-name").value);
   if ($("turn-axis").value) args.push("--rotate=" + $("turn-axis").value + ":" + $("turn-degrees").value);
   const mirrors = ["x", "y", "z"].filter((axis) => $("mirror-" + axis).checked);
   for (const axis of mirrors) args.push("--mirror=" + axis);

@@ -1,7 +1,7 @@
 // The browser page, driven through its own controls in headless Chromium:
 // its results must equal the command line's byte for byte, it must show
 // errors as the command line words them and stay usable, and it must make
-// no network request. Saves a screenshot of the page after a move.
+// no network request. Saves a screenshot of the page after a cut.
 // Usage: node page_test.mjs <mapshift.html> <mapshift binary> <make_map> <examples folder> <screenshot.png>
 // (run from a folder where puppeteer-core is installed).
 import { execFileSync, spawnSync } from "node:child_process";
@@ -72,12 +72,19 @@ async function choose(id, file) {
 // Moves through the page; returns what it shows and how long it took.
 async function move_in_page({ map, base = null, x = 0, y = 0, z = 0, lock = false, limit = "", turn = "",
                                degrees = "90", mirror = [], about = "", point = [0, 0, 0], beside = "", gap = 0,
-                               prefabs = [], bake = false }) {
+                               prefabs = [], bake = false, center = false, cut = "", box = "", name = "", clip = false,
+                               texture = "" }) {
   await choose("map", map);
   await choose("base", base);
   if (prefabs.length) await (await page.$("#prefabs")).uploadFile(...prefabs.map((name) => join(work, name)));
   else await page.$eval("#prefabs", (element) => { element.value = ""; });
   await set_checked("bake", bake);
+  await set_checked("center", center);
+  await page.select("#cut-kind", cut);
+  await set_number("cut-box", box);
+  await set_number("cut-name", name);
+  await set_checked("clip", clip);
+  await set_number("clip-texture", texture);
   await set_number("x", x);
   await set_number("y", y);
   await set_number("z", z);
@@ -124,13 +131,23 @@ const cases = [
   { map: "courtyard.map", x: 0, y: 0, z: 0, turn: "x", degrees: "180", about: "point", point: [64, -32, 16] },
   { map: "annex.map", base: "courtyard.map", x: 0, y: 16, z: 0, turn: "z", degrees: "90", beside: "-y", gap: 32 },
   { map: "hall.map", x: 0, y: 0, z: 0, turn: "z", degrees: "90", prefabs: ["pillar.map"], bake: true },
+  { map: "courtyard.map", x: 0, y: 0, z: 0, cut: "only", box: "-128,-128,-16,128,256,128", clip: true, center: true,
+    screenshot: true },
+  { map: "courtyard.map", x: 8, y: 0, z: 0, cut: "except", box: "-128, -128, -16, 128, 256, 128", clip: true,
+    texture: "common/caulk" },
+  { map: "courtyard.map", x: 0, y: 0, z: 0, cut: "class", name: "light*" },
 ];
 for (const c of cases) {
   const shown = await move_in_page(c);
   const output = c.base ? c.base.replace(".map", "_merged.map") : c.map.replace(".map", "_moved.map");
   const args = ["--plan=plan.svg"];
   if (c.lock) args.push("--texture-lock");
+  if (c.center) args.push("--center=1");
   if (c.bake) args.push("--bake");
+  if (c.cut === "only" || c.cut === "except") args.push("--" + c.cut + "=" + c.box.replace(/\s+/g, ""));
+  if (c.clip) args.push("--clip");
+  if (c.texture) args.push("--clip-texture=" + c.texture);
+  if (c.cut === "class") args.push("--only-class=" + c.name);
   if (c.turn) args.push("--rotate=" + c.turn + ":" + (c.degrees || "90"));
   for (const axis of c.mirror || []) args.push("--mirror=" + axis);
   if (c.about === "center") args.push("--about=center");
@@ -150,7 +167,7 @@ for (const c of cases) {
   check(shown.warnings === cli.stderr.trim(), label + `: warnings ${shown.warnings} against ${cli.stderr}`);
   check(shown.error === "", label + ": an error was shown: " + shown.error);
   console.log(`${label}: same as the command line; page ${shown.seconds.toFixed(2)} s, command line ${cli_seconds.toFixed(2)} s`);
-  if (c.map === "courtyard.map" && !c.lock) await page.screenshot({ path: screenshot, fullPage: true });
+  if (c.screenshot) await page.screenshot({ path: screenshot, fullPage: true });
 }
 
 // A binary file moves with the command line's warning; a limit exceeded
