@@ -114,6 +114,7 @@ bool near(micro a, micro b) { return (a > b ? a - b : b - a) <= doubt; }
 // Whether the piece's box leaves doubt about where it stands against the cut's.
 bool doubtful(const geometry_bounds& piece, const geometry_bounds& box)
 {
+    if (piece.empty()) return false;
     for (std::size_t a = 0; a < 3; ++a)
         if (near(piece.mins[a], box.mins[a]) || near(piece.maxs[a], box.maxs[a]) || near(piece.maxs[a], box.mins[a]) ||
             near(piece.mins[a], box.maxs[a]))
