@@ -20,14 +20,17 @@ struct face_line {
     std::string_view tail;   // after its points or plane, without the line end
     std::string_view eol;
     bool plane_form = false; // "( a b c d )" rather than three points
+    map_number written[9];   // its three points' numbers, or the plane's four
 };
 
 struct brush_lines {
     std::vector<std::string_view> lines; // every line, line ends included
     std::vector<face_line> faces;
     std::size_t after_faces = 0; // the line new faces go before
-    // The faces' planes exactly; empty when a number cannot be held so.
-    std::vector<exact_plane> exact;
+    clip_request where;    // for plane brushes stored relative to an origin
+    bool readable = true;  // every face's numbers can be held exactly
+    // The faces' planes exactly, worked out when first asked for.
+    mutable std::vector<exact_plane> exact;
 };
 
 constexpr std::size_t most_exact_faces = 64;
@@ -41,8 +44,7 @@ std::string_view line_end(std::string_view line)
 
 double to_units(micro m) { return static_cast<double>(m) / static_cast<double>(micro_per_unit); }
 
-std::optional<face_line> read_face(std::string_view line, const clip_request& request, parsed_line& parsed,
-                                   std::optional<exact_plane>& exact)
+std::optional<face_line> read_face(std::string_view line, const clip_request& request, parsed_line& parsed)
 {
     const std::string_view eol = line_end(line);
     const std::string_view content = line.substr(0, line.size() - eol.size());
@@ -59,10 +61,9 @@ std::optional<face_line> read_face(std::string_view line, const clip_request& re
             p[i] = {number_value(n[0]), number_value(n[1]), number_value(n[2])};
         }
         f.plane = plane_from_points(p[0], p[1], p[2]);
-        map_number written[3][3];
         for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k) written[i][k] = parsed.numbers_of(parsed.groups[static_cast<std::size_t>(points[i])])[k];
-        exact = exact_plane_through(written);
+            for (int k = 0; k < 3; ++k)
+                f.written[3 * i + k] = parsed.numbers_of(parsed.groups[static_cast<std::size_t>(points[i])])[k];
         f.tail = std::string_view(after, static_cast<std::size_t>(parsed.end - after));
         return f;
     }
@@ -73,8 +74,7 @@ std::optional<face_line> read_face(std::string_view line, const clip_request& re
     f.plane.d = -number_value(n[3]);
     if (request.relative)
         for (std::size_t a = 0; a < 3; ++a) f.plane.d += f.plane.n[a] * to_units(request.origin[a]);
-    const map_number written[4] = {n[0], n[1], n[2], n[3]};
-    exact = exact_plane_of(written, request.origin, request.relative);
+    for (int i = 0; i < 4; ++i) f.written[i] = n[i];
     f.plane_form = true;
     f.tail = std::string_view(parsed.groups[0].after, static_cast<std::size_t>(parsed.end - parsed.groups[0].after));
     return f;
@@ -84,7 +84,7 @@ brush_lines read_brush(std::string_view brush, const clip_request& request)
 {
     brush_lines b;
     parsed_line parsed;
-    bool exact_ok = true;
+
     for (std::size_t at = 0; at < brush.size();) {
         const std::size_t nl = brush.find('\n', at);
         const std::size_t next = nl == std::string_view::npos ? brush.size() : nl + 1;
@@ -92,19 +92,41 @@ brush_lines read_brush(std::string_view brush, const clip_request& request)
         at = next;
         b.lines.push_back(line);
         if (trim_line(line).starts_with("(")) {
-            std::optional<exact_plane> exact;
-            if (std::optional<face_line> f = read_face(line, request, parsed, exact)) {
+            if (std::optional<face_line> f = read_face(line, request, parsed)) {
                 b.faces.push_back(*f);
                 b.after_faces = b.lines.size();
-                exact_ok = exact_ok && exact;
-                if (exact) b.exact.push_back(std::move(*exact));
             }
         }
     }
     // Exact corners cost the cube of the faces: beyond what any brush an
     // editor makes has, floating point decides alone.
-    if (!exact_ok || b.faces.size() > most_exact_faces) b.exact.clear();
+    b.readable = b.faces.size() <= most_exact_faces;
+    b.where = request;
     return b;
+}
+
+// The brush's planes exactly; nothing when a number cannot be held so.
+const std::vector<exact_plane>* exact_of(const brush_lines& b)
+{
+    if (!b.readable) return nullptr;
+    if (!b.exact.empty()) return &b.exact;
+    for (const face_line& f : b.faces) {
+        std::optional<exact_plane> plane;
+        if (f.plane_form) {
+            const map_number numbers[4] = {f.written[0], f.written[1], f.written[2], f.written[3]};
+            plane = exact_plane_of(numbers, b.where.origin, b.where.relative);
+        } else {
+            map_number points[3][3];
+            for (std::size_t i = 0; i < 9; ++i) points[i / 3][i % 3] = f.written[i];
+            plane = exact_plane_through(points);
+        }
+        if (!plane) {
+            b.exact.clear();
+            return nullptr;
+        }
+        b.exact.push_back(std::move(*plane));
+    }
+    return &b.exact;
 }
 
 // One of the box's planes: axis, side (+1: x_a <= v, -1: x_a >= v) and where.
@@ -134,9 +156,9 @@ double reach(const std::vector<vec3d>& corners, const half_space& h)
 constexpr double doubt = 0.01;
 
 // The planes of the brush and of the box that a piece adds, exactly.
-std::vector<exact_plane> exact_planes(const brush_lines& b, const std::vector<box_plane>& added)
+std::vector<exact_plane> exact_planes(const std::vector<exact_plane>& brush, const std::vector<box_plane>& added)
 {
-    std::vector<exact_plane> planes = b.exact;
+    std::vector<exact_plane> planes = brush;
     for (const box_plane& p : added) planes.push_back(p.exact());
     return planes;
 }
@@ -260,7 +282,8 @@ std::optional<std::vector<vec3d>> piece_corners(const brush_lines& b, const std:
     std::vector<vec3d> corners = brush_corners(planes);
     if (!corners.empty() && thickness(corners) >= least_thickness) return corners;
     // Too thin to keep: whether there is a solid at all, exactly.
-    if (b.exact.empty() ? corners.empty() : !spans_volume(exact_corners(exact_planes(b, added)))) return std::nullopt;
+    const std::vector<exact_plane>* exact = exact_of(b);
+    if (exact ? !spans_volume(exact_corners(exact_planes(*exact, added))) : corners.empty()) return std::nullopt;
     ++thin;
     return std::nullopt;
 }
@@ -287,8 +310,9 @@ bool through(const brush_lines& b, const std::vector<box_plane>& added, const bo
     for (const box_plane& q : added) planes.push_back(q.half());
     const std::vector<vec3d> corners = brush_corners(planes);
     const double most = reach(corners, p.half());
-    if (b.exact.empty() || (!corners.empty() && std::fabs(most) > doubt)) return !corners.empty() && most > doubt;
-    const std::vector<exact_corner> exact = exact_corners(exact_planes(b, added));
+    const std::vector<exact_plane>* planes_exactly = !corners.empty() && std::fabs(most) > doubt ? nullptr : exact_of(b);
+    if (!planes_exactly) return !corners.empty() && most > doubt;
+    const std::vector<exact_corner> exact = exact_corners(exact_planes(*planes_exactly, added));
     const exact_plane plane = p.exact();
     return spans_volume(exact) &&
            std::any_of(exact.begin(), exact.end(), [&](const exact_corner& c) { return beyond(c, plane); });
@@ -309,8 +333,9 @@ bool crosses(const brush_lines& b, const std::vector<box_plane>& inside, const g
     for (const face_line& f : b.faces) planes.push_back(f.plane);
     for (const box_plane& p : inside) planes.push_back(p.half());
     const std::vector<vec3d> corners = brush_corners(planes);
-    if (b.exact.empty() || (!corners.empty() && thickness(corners) > doubt)) return !corners.empty();
-    return exact_place(b.exact, box) == box_place::crossing;
+    const std::vector<exact_plane>* exact = !corners.empty() && thickness(corners) > doubt ? nullptr : exact_of(b);
+    if (!exact) return !corners.empty();
+    return exact_place(*exact, box) == box_place::crossing;
 }
 
 } // namespace
@@ -318,8 +343,9 @@ bool crosses(const brush_lines& b, const std::vector<box_plane>& inside, const g
 std::optional<box_place> place_brush(std::string_view brush, const clip_request& request)
 {
     const brush_lines b = read_brush(brush, request);
-    if (b.faces.size() < 4 || b.exact.empty()) return std::nullopt;
-    return exact_place(b.exact, request.box);
+    const std::vector<exact_plane>* exact = b.faces.size() < 4 ? nullptr : exact_of(b);
+    if (!exact) return std::nullopt;
+    return exact_place(*exact, request.box);
 }
 
 clip_result clip_brush(std::string_view brush, const clip_request& request)

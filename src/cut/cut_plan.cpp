@@ -310,6 +310,7 @@ private:
     cut_plan splices()
     {
         cut_plan plan;
+        plan.splices.reserve(entities_.size());
         plan.crossing_patches = crossing_patches_;
         plan.unplaced = unplaced_;
         plan.first_unplaced_line = first_unplaced_line_;
@@ -377,7 +378,7 @@ private:
     }
 
     const cut_request& request_;
-    const std::vector<surveyed_entity>& entities_;
+    const std::deque<surveyed_entity>& entities_;
     const std::vector<piece_box>& pieces_;
     const editor_keys none_{};
     std::map<std::string, std::size_t> by_id_; // layers and groups by _tb_id

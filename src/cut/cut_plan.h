@@ -4,6 +4,7 @@
 // where each entity and piece stands, and the keys the rules ask about.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,7 +58,7 @@ public:
         geometry_ = geometry;
     }
     void lines_read(std::string_view lines) override;
-    const std::vector<surveyed_entity>& entities() const { return entities_; }
+    const std::deque<surveyed_entity>& entities() const { return entities_; }
     const std::vector<crossing_piece>& crossing() const { return crossing_; }
     bool versioned() const { return context_.versioned; }
     std::int64_t crossing_patches() const { return crossing_patches_; }
@@ -68,7 +69,7 @@ private:
     void piece_closed(surveyed_piece& piece, std::string_view text);
 
     map_context context_;
-    std::vector<surveyed_entity> entities_;
+    std::deque<surveyed_entity> entities_; // a deque: a map may hold a great many
     std::int64_t piece_open_ = 0;
     const cut_request* request_ = nullptr;
     const map_geometry* geometry_ = nullptr;
