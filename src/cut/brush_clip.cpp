@@ -84,7 +84,6 @@ brush_lines read_brush(std::string_view brush, const clip_request& request)
 {
     brush_lines b;
     parsed_line parsed;
-
     for (std::size_t at = 0; at < brush.size();) {
         const std::size_t nl = brush.find('\n', at);
         const std::size_t next = nl == std::string_view::npos ? brush.size() : nl + 1;
