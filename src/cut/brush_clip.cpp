@@ -150,9 +150,14 @@ double reach(const std::vector<vec3d>& corners, const half_space& h)
     return most;
 }
 
-// Within this of a plane, in units, a corner computed in floating point may
-// lie on either side of it: the planes' exact corners decide.
-constexpr double doubt = 0.01;
+// The planes of the brush and of the box that a piece adds, as measured.
+std::vector<half_space> measured_planes(const brush_lines& b, const std::vector<box_plane>& added)
+{
+    std::vector<half_space> planes;
+    for (const face_line& f : b.faces) planes.push_back(f.plane);
+    for (const box_plane& p : added) planes.push_back(p.half());
+    return planes;
+}
 
 // The planes of the brush and of the box that a piece adds, exactly.
 std::vector<exact_plane> exact_planes(const std::vector<exact_plane>& brush, const std::vector<box_plane>& added)
@@ -275,10 +280,7 @@ double thickness(const std::vector<vec3d>& corners)
 std::optional<std::vector<vec3d>> piece_corners(const brush_lines& b, const std::vector<box_plane>& added,
                                                 std::int64_t& thin)
 {
-    std::vector<half_space> planes;
-    for (const face_line& f : b.faces) planes.push_back(f.plane);
-    for (const box_plane& p : added) planes.push_back(p.half());
-    std::vector<vec3d> corners = brush_corners(planes);
+    std::vector<vec3d> corners = brush_corners(measured_planes(b, added));
     if (!corners.empty() && thickness(corners) >= least_thickness) return corners;
     // Too thin to keep: whether there is a solid at all, exactly.
     const std::vector<exact_plane>* exact = exact_of(b);
@@ -304,14 +306,12 @@ void add_piece(const brush_lines& b, const std::vector<box_plane>& added, const 
 // added: some of it lies beyond the plane.
 bool through(const brush_lines& b, const std::vector<box_plane>& added, const box_plane& p)
 {
-    std::vector<half_space> planes;
-    for (const face_line& f : b.faces) planes.push_back(f.plane);
-    for (const box_plane& q : added) planes.push_back(q.half());
-    const std::vector<vec3d> corners = brush_corners(planes);
+    const std::vector<vec3d> corners = brush_corners(measured_planes(b, added));
     const double most = reach(corners, p.half());
-    const std::vector<exact_plane>* planes_exactly = !corners.empty() && std::fabs(most) > doubt ? nullptr : exact_of(b);
-    if (!planes_exactly) return !corners.empty() && most > doubt;
-    const std::vector<exact_corner> exact = exact_corners(exact_planes(*planes_exactly, added));
+    const bool measured = !corners.empty() && std::fabs(most) > exact_doubt;
+    const std::vector<exact_plane>* exact_brush = measured ? nullptr : exact_of(b);
+    if (!exact_brush) return !corners.empty() && most > exact_doubt;
+    const std::vector<exact_corner> exact = exact_corners(exact_planes(*exact_brush, added));
     const exact_plane plane = p.exact();
     return spans_volume(exact) &&
            std::any_of(exact.begin(), exact.end(), [&](const exact_corner& c) { return beyond(c, plane); });
@@ -328,11 +328,8 @@ void add_if_through(const brush_lines& b, std::vector<box_plane>& added, const b
 // too thin to tell, exactly.
 bool crosses(const brush_lines& b, const std::vector<box_plane>& inside, const geometry_bounds& box)
 {
-    std::vector<half_space> planes;
-    for (const face_line& f : b.faces) planes.push_back(f.plane);
-    for (const box_plane& p : inside) planes.push_back(p.half());
-    const std::vector<vec3d> corners = brush_corners(planes);
-    const std::vector<exact_plane>* exact = !corners.empty() && thickness(corners) > doubt ? nullptr : exact_of(b);
+    const std::vector<vec3d> corners = brush_corners(measured_planes(b, inside));
+    const std::vector<exact_plane>* exact = !corners.empty() && thickness(corners) > exact_doubt ? nullptr : exact_of(b);
     if (!exact) return !corners.empty();
     return exact_place(*exact, box) == box_place::crossing;
 }

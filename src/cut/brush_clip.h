@@ -30,6 +30,11 @@ struct clip_result {
     std::int64_t thin = 0;    // pieces thinner than the least thickness, left out
 };
 
+// Within this of a plane, in units, a corner computed in floating point may
+// lie on either side of it: there a brush's exact planes decide. Corners
+// are measured within a thousandth of a unit of where they lie.
+inline constexpr double exact_doubt = 0.01;
+
 // Pieces thinner than this, in units, are left out: exact cuts can leave needles.
 inline constexpr double least_thickness = 0.001;
 

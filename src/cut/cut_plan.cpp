@@ -105,9 +105,8 @@ bool cut_survey::box_cut() const
 namespace {
 
 // How far, in millionths, a piece's measured box must stand from a plane of
-// the cut's for the measure to decide: its corners come from planes in
-// floating point, within a thousandth of a unit of where they lie.
-constexpr micro doubt = micro_per_unit / 100;
+// the cut's for the measure to decide.
+constexpr micro doubt = static_cast<micro>(exact_doubt * micro_per_unit);
 
 bool near(micro a, micro b) { return (a > b ? a - b : b - a) <= doubt; }
 
