@@ -33,7 +33,9 @@ TEST(big_integer, carries_and_borrows_across_limbs)
     EXPECT_LT(big_integer::power_of_ten(40) - 1, big_integer::power_of_ten(40));
     EXPECT_LT(-big_integer::power_of_ten(40), -(big_integer::power_of_ten(40) - 1));
     EXPECT_EQ(big_integer{INT64_MIN}, -(big_integer{INT64_MAX} + 1));
-    EXPECT_EQ(big_integer{INT64_MIN} * big_integer{INT64_MIN}, big_integer::power_of_ten(0) * big_integer{INT64_MIN} * big_integer{INT64_MIN});
+    // INT64_MIN squared is 2^126 = (2^42)^3, positive.
+    const big_integer two_42{4398046511104};
+    EXPECT_EQ(big_integer{INT64_MIN} * big_integer{INT64_MIN}, two_42 * two_42 * two_42);
     EXPECT_EQ((big_integer{5} - 5).sign(), 0);
     EXPECT_EQ(-big_integer{0}, big_integer{0});
 }
